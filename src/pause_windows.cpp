@@ -1,0 +1,15 @@
+// On Windows the command interpreter's own PAUSE shows its prompt in the user's language and
+// waits for a key.
+
+#include "pause.hpp"
+
+#include <cstdlib>
+
+namespace riduci {
+
+void wait_for_user() {
+  // Whatever PAUSE returns, the program is done with the console.
+  static_cast<void>(std::system("PAUSE"));
+}
+
+}  // namespace riduci

@@ -1,0 +1,155 @@
+#include "dialogue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+namespace riduci {
+namespace {
+
+const std::string prompt = "Assegna una frazione: (num den)  ";
+const std::string result_intro = "La frazione ridotta risulta: ";
+const std::string expected_input =
+    " Servono due numeri interi da -2147483648 a 2147483647, separati da uno spazio.\n";
+
+struct run_result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+run_result run(const std::string& typed) {
+  std::istringstream in(typed);
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = dialogue(in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(Dialogue, WritesThePromptAndTheReducedFraction) {
+  struct {
+    std::string typed;
+    std::string result;
+  } const cases[] = {
+      {"12 18\n", "2/3"},
+      {"12\n18\n", "2/3"},
+      {"  \t12 \n\n  18", "2/3"},
+      {"6 3\n", "2/1   vale a dire  2"},
+      {"5 1\n", "5/1   vale a dire  5"},
+      {"1 1\n", "1/1   vale a dire  1"},
+      {"-8 4\n", "-2/1   vale a dire  -2"},
+      {"7 -1\n", "7/-1"},
+      {"8 -4\n", "2/-1"},
+      {"4 -6\n", "2/-3"},
+      {"0 5\n", "0/5"},
+      {"5 0\n", "5/0"},
+      {"0 0\n", "0/0"},
+      {"+12 +18\n", "2/3"},
+      {"-2147483648 2\n", "-1073741824/1   vale a dire  -1073741824"},
+      {"-2147483648 -2147483648\n", "-1/-1"},
+      {"2147483647 2147483646\n", "2147483647/2147483646"},
+      {"00012 018\n", "2/3"},
+      // Whatever follows the second term is left unread.
+      {"12 18abc\n", "2/3"},
+      {"12 18 99 zzz\n", "2/3"},
+      {"12 18.5\n", "2/3"},
+  };
+  for (const auto& c : cases) {
+    const run_result r = run(c.typed);
+    EXPECT_EQ(r.status, 0) << c.typed;
+    EXPECT_EQ(r.out, prompt + result_intro + c.result + "\n") << c.typed;
+    EXPECT_EQ(r.err, "") << c.typed;
+  }
+}
+
+TEST(Dialogue, ReportsATermThatCannotBeReadAndWritesNoResult) {
+  struct {
+    std::string typed;
+    std::string error;
+  } const cases[] = {
+      {"", "Errore: manca il numeratore."},
+      {"  \n\t ", "Errore: manca il numeratore."},
+      {"12", "Errore: manca il denominatore."},
+      {"12 \n", "Errore: manca il denominatore."},
+      {"abc 18", "Errore: il numeratore \"abc\" non e' un numero intero."},
+      {"12 tre", "Errore: il denominatore \"tre\" non e' un numero intero."},
+      {"12,18", "Errore: il denominatore \",18\" non e' un numero intero."},
+      {"1/2", "Errore: il denominatore \"/2\" non e' un numero intero."},
+      {"12 -x", "Errore: il denominatore \"-x\" non e' un numero intero."},
+      {"-", "Errore: il numeratore \"-\" non e' un numero intero."},
+      {"12 +", "Errore: il denominatore \"+\" non e' un numero intero."},
+      {"2147483648 1", "Errore: il numeratore 2147483648 e' fuori dall'intervallo ammesso."},
+      {"1 -2147483649", "Errore: il denominatore -2147483649 e' fuori dall'intervallo ammesso."},
+      {"99999999999999999999 1",
+       "Errore: il numeratore 99999999999999999999 e' fuori dall'intervallo ammesso."},
+      // Long input is cut short, and bytes that are not printable ASCII are shown escaped.
+      {"1234567890123456789012345678901234567890 1",
+       "Errore: il numeratore 123456789012345678901234... e' fuori dall'intervallo ammesso."},
+      {"\x1b[2Jx 1", "Errore: il numeratore \"\\x1b[2Jx\" non e' un numero intero."},
+      {"dodici\xc3\xa8 1", "Errore: il numeratore \"dodici\\xc3\\xa8\" non e' un numero intero."},
+  };
+  for (const auto& c : cases) {
+    const run_result r = run(c.typed);
+    EXPECT_EQ(r.status, 1) << c.typed;
+    EXPECT_EQ(r.out, prompt) << c.typed;
+    EXPECT_EQ(r.err, c.error + expected_input) << c.typed;
+  }
+}
+
+// Stands for standard output on a full disk: every write fails.
+class full_device : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(Dialogue, FailsWhenTheResultCannotBeWritten) {
+  std::istringstream in("12 18\n");
+  full_device device;
+  std::ostream out(&device);
+  std::ostringstream err;
+  EXPECT_EQ(dialogue(in, out, err), 1);
+  EXPECT_EQ(err.str(), "Errore: non e' stato possibile scrivere il risultato.\n");
+}
+
+// A console: what is written reaches the screen only when the stream is flushed.
+class console : public std::stringbuf {
+ public:
+  std::string screen;
+
+ protected:
+  int sync() override {
+    screen = str();
+    return 0;
+  }
+};
+
+// Input that notes, when the program first waits on it, whether the prompt is on the screen.
+class keyboard : public std::streambuf {
+ public:
+  explicit keyboard(const console& shown) : shown_(shown) {}
+  bool prompt_was_shown = false;
+
+ protected:
+  int_type underflow() override {
+    prompt_was_shown = shown_.screen == prompt;
+    return traits_type::eof();
+  }
+
+ private:
+  const console& shown_;
+};
+
+TEST(Dialogue, ShowsThePromptBeforeWaitingForInput) {
+  console shown;
+  keyboard typed(shown);
+  std::ostream out(&shown);
+  std::istream in(&typed);
+  std::ostringstream err;
+  dialogue(in, out, err);
+  EXPECT_TRUE(typed.prompt_was_shown);
+}
+
+}  // namespace
+}  // namespace riduci
