@@ -1,6 +1,9 @@
 """The built program as a user or a script meets it: through pipes and on a terminal.
 
-Usage: program_test.py PROGRAM [ARG...]
+Usage: program_test.py [--windows] COMMAND [ARG...]
+
+COMMAND starts the program. With --windows it is a Windows program (run under Wine, say): lines
+end in CRLF, the command interpreter's PAUSE follows every run, and there is no terminal test.
 """
 
 import fcntl
@@ -14,10 +17,15 @@ import time
 import unittest
 
 PROGRAM = []
+WINDOWS = False
 
 PROMPT = b"Assegna una frazione: (num den)  "
 RESULT = b"La frazione ridotta risulta: "
 PAUSE = b"Premere un tasto per continuare . . . "
+
+
+def newline():
+    return b"\r\n" if WINDOWS else b"\n"
 
 
 def run(stdin, stdout=subprocess.PIPE, args=()):
@@ -26,6 +34,14 @@ def run(stdin, stdout=subprocess.PIPE, args=()):
 
 
 class ThroughPipes(unittest.TestCase):
+    def assert_output_then_pause(self, output, expected):
+        """Standard output is what the dialogue writes, followed on Windows by PAUSE's text."""
+        if WINDOWS:
+            self.assertEqual(output[:len(expected)], expected)
+            self.assertNotEqual(output[len(expected):], b"", "PAUSE showed nothing")
+        else:
+            self.assertEqual(output, expected)
+
     def test_prints_exactly_the_prompt_and_the_result_line(self):
         cases = [
             (b"12 18\n", b"2/3"),
@@ -44,28 +60,28 @@ class ThroughPipes(unittest.TestCase):
         for typed, result in cases:
             with self.subTest(typed=typed):
                 done = run(typed)
-                self.assertEqual(done.stdout, PROMPT + RESULT + result + b"\n")
+                self.assert_output_then_pause(done.stdout, PROMPT + RESULT + result + newline())
                 self.assertEqual(done.stderr, b"")
                 self.assertEqual(done.returncode, 0)
 
     def test_ignores_command_line_arguments(self):
         done = run(b"12 18\n", args=["--help", "7", "9"])
-        self.assertEqual(done.stdout, PROMPT + RESULT + b"2/3\n")
+        self.assert_output_then_pause(done.stdout, PROMPT + RESULT + b"2/3" + newline())
         self.assertEqual(done.returncode, 0)
 
     def test_input_that_is_not_two_terms_fails_with_one_line_of_explanation(self):
         for typed in [b"", b"12", b"abc 18", b"12 -", b"2147483648 1", b"1/2\n"]:
             with self.subTest(typed=typed):
                 done = run(typed)
-                self.assertEqual(done.stdout, PROMPT)
+                self.assert_output_then_pause(done.stdout, PROMPT)
                 self.assertTrue(done.stderr.startswith(b"Errore: "), done.stderr)
                 self.assertEqual(done.stderr.count(b"\n"), 1)
-                self.assertTrue(done.stderr.endswith(b"separati da uno spazio.\n"))
+                self.assertTrue(done.stderr.endswith(b"separati da uno spazio." + newline()))
                 self.assertEqual(done.returncode, 1)
 
     def test_standard_input_closed_fails_as_missing_input(self):
         done = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
-        self.assertEqual(done.stdout, PROMPT)
+        self.assert_output_then_pause(done.stdout, PROMPT)
         self.assertTrue(done.stderr.startswith(b"Errore: manca il numeratore."))
         self.assertEqual(done.returncode, 1)
 
@@ -82,6 +98,8 @@ class OnATerminal(unittest.TestCase):
     """The program runs on a pseudo-terminal that is its controlling terminal, as in a shell."""
 
     def setUp(self):
+        if WINDOWS:
+            self.skipTest("a Windows console is not a pseudo-terminal")
         self.master, self.slave = os.openpty()
         self.before = termios.tcgetattr(self.slave)
         self.process = subprocess.Popen(
@@ -155,6 +173,9 @@ class OnATerminal(unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM = sys.argv[1:]
+    if PROGRAM[:1] == ["--windows"]:
+        WINDOWS = True
+        PROGRAM = PROGRAM[1:]
     if not PROGRAM:
         sys.exit(__doc__)
     unittest.main(argv=sys.argv[:1], verbosity=2)
