@@ -6,14 +6,14 @@
 
 #include "dialogue.hpp"
 
-#include "reduce.hpp"
-#include "term.hpp"
-
 #include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "reduce.hpp"
+#include "term.hpp"
 
 namespace riduci {
 

@@ -1,7 +1,7 @@
+#include <iostream>
+
 #include "dialogue.hpp"
 #include "pause.hpp"
-
-#include <iostream>
 
 // Command-line arguments are ignored: the fraction is always asked for.
 int main() {

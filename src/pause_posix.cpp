@@ -6,7 +6,8 @@
 // Only a terminal has a user who can press a key. When standard input is a pipe or a file the
 // pause is skipped silently, so that scripted runs print nothing but the dialogue.
 
-#include "pause.hpp"
+#include <termios.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -14,8 +15,7 @@
 #include <iostream>
 #include <string_view>
 
-#include <termios.h>
-#include <unistd.h>
+#include "pause.hpp"
 
 namespace riduci {
 
@@ -25,29 +25,33 @@ constexpr std::string_view pause_text = "Premere un tasto per continuare . . . "
 
 // A signal that ends the process while the key is awaited must still put the terminal back;
 // the handler can only find the settings here.
-termios settings_to_restore;
-
-constexpr std::array ending_signals{SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+termios settings_to_restore;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 extern "C" void restore_terminal_and_reraise(int signal_number) {
   tcsetattr(STDIN_FILENO, TCSANOW, &settings_to_restore);
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
+  static_cast<void>(std::signal(signal_number, SIG_DFL));
+  static_cast<void>(std::raise(signal_number));
 }
+
+struct signal_disposition {
+  // cppcheck-suppress unusedStructMember ; it is used, but only through the brace-initialised array
+  int signal_number;
+  struct sigaction previous;
+};
 
 // Puts the terminal into key-at-a-time mode for as long as it lives, and back as it was after.
 class raw_terminal {
  public:
   explicit raw_terminal(const termios& original) {
     settings_to_restore = original;
-    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-      struct sigaction handler {};
-      handler.sa_handler = restore_terminal_and_reraise;
-      sigemptyset(&handler.sa_mask);
-      sigaction(ending_signals[i], nullptr, &previous_[i]);
+    struct sigaction handler {};
+    handler.sa_handler = restore_terminal_and_reraise;
+    sigemptyset(&handler.sa_mask);
+    for (auto& disposition : ending_signals_) {
+      sigaction(disposition.signal_number, nullptr, &disposition.previous);
       // A signal the caller chose to ignore (nohup, say) stays ignored.
-      if (previous_[i].sa_handler != SIG_IGN) {
-        sigaction(ending_signals[i], &handler, nullptr);
+      if (disposition.previous.sa_handler != SIG_IGN) {
+        sigaction(disposition.signal_number, &handler, nullptr);
       }
     }
     termios raw = original;
@@ -60,19 +64,22 @@ class raw_terminal {
   }
 
   raw_terminal(const raw_terminal&) = delete;
+  raw_terminal(raw_terminal&&) = delete;
   raw_terminal& operator=(const raw_terminal&) = delete;
+  raw_terminal& operator=(raw_terminal&&) = delete;
 
   ~raw_terminal() {
     // Flushing again drops the rest of a key that sends several bytes, such as an arrow, so the
     // shell does not receive it.
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &settings_to_restore);
-    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-      sigaction(ending_signals[i], &previous_[i], nullptr);
+    for (const auto& disposition : ending_signals_) {
+      sigaction(disposition.signal_number, &disposition.previous, nullptr);
     }
   }
 
  private:
-  std::array<struct sigaction, ending_signals.size()> previous_{};
+  std::array<signal_disposition, 4> ending_signals_{
+      {{SIGHUP, {}}, {SIGINT, {}}, {SIGQUIT, {}}, {SIGTERM, {}}}};
 };
 
 void read_one_key() {
@@ -85,7 +92,7 @@ void read_one_key() {
 
 void wait_for_user() {
   termios original{};
-  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &original) != 0) {
+  if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &original) != 0) {
     return;
   }
   {

@@ -1,9 +1,9 @@
 // On Windows the command interpreter's own PAUSE shows its prompt in the user's language and
 // waits for a key.
 
-#include "pause.hpp"
-
 #include <cstdlib>
+
+#include "pause.hpp"
 
 namespace riduci {
 

@@ -4,6 +4,8 @@
 
 #include "primes.hpp"
 
+#include <algorithm>
+
 namespace riduci {
 
 namespace {
@@ -28,7 +30,7 @@ bool divides(term a, term b) { return a % b == 0; }
 bool is_prime(term n) { return is_prime_wide(n); }
 
 std::int64_t next_prime(term a) {
-  std::int64_t candidate = a < 2 ? 2 : std::int64_t{a} + 1;
+  std::int64_t candidate = std::max(std::int64_t{a} + 1, std::int64_t{2});
   while (!is_prime_wide(candidate)) {
     ++candidate;
   }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "term.hpp"
-
 #include <cstdint>
+
+#include "term.hpp"
 
 namespace riduci {
 
-// True when b divides a exactly; b must be positive. A negative multiple counts like a positive one.
+// True when b divides a exactly; b must be positive. A negative multiple counts like a positive
+// one.
 bool divides(term a, term b);
 
 // True when n is prime. Numbers below 2 are not.

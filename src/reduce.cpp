@@ -14,10 +14,10 @@
 
 #include "reduce.hpp"
 
-#include "primes.hpp"
-
 #include <cstdint>
 #include <numeric>
+
+#include "primes.hpp"
 
 namespace riduci {
 

@@ -17,7 +17,8 @@ inline std::pair<std::int32_t, std::int32_t> lowest_terms(std::int32_t num, std:
   const std::int64_t wide_num = num;
   const std::int64_t wide_den = den;
   const std::int64_t shared = std::gcd(wide_num, wide_den);
-  return {static_cast<std::int32_t>(wide_num / shared), static_cast<std::int32_t>(wide_den / shared)};
+  return {static_cast<std::int32_t>(wide_num / shared),
+          static_cast<std::int32_t>(wide_den / shared)};
 }
 
 }  // namespace riduci::reference

@@ -32,9 +32,12 @@ TEST(Divides, CountsNegativeMultiplesAndStaysDefinedAtTheLimits) {
     term a, b;
     bool expected;
   } const cases[] = {
-      {12, 3, true},         {-6, 3, true},        {7, 2, false},       {-7, 2, false},
-      {0, 5, true},          {1, 2, false},        {term_min, 2, true}, {term_min, 3, false},
-      {term_min, 1, true},   {term_max, term_max, true},                {term_max, 2, false},
+      {12, 3, true},        {-6, 3, true},
+      {7, 2, false},        {-7, 2, false},
+      {0, 5, true},         {1, 2, false},
+      {term_min, 2, true},  {term_min, 3, false},
+      {term_min, 1, true},  {term_max, term_max, true},
+      {term_max, 2, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(divides(c.a, c.b), c.expected) << c.a << " by " << c.b;
@@ -46,10 +49,14 @@ TEST(IsPrime, AnswersTheEdgeCasesAndNothingBelowTwoIsPrime) {
     term n;
     bool expected;
   } const cases[] = {
-      {2, true},           {3, true},           {4, false},          {9, false},
-      {25, false},         {49, false},         {1, false},          {0, false},
-      {-1, false},         {-7, false},         {term_min, false},   {term_max, true},
-      {2147483646, false}, {46327 * 46327, false},                   {2146654199, false},
+      {2, true},           {3, true},
+      {4, false},          {9, false},
+      {25, false},         {49, false},
+      {1, false},          {0, false},
+      {-1, false},         {-7, false},
+      {term_min, false},   {term_max, true},
+      {2147483646, false}, {46327 * 46327, false},
+      {2146654199, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_prime(c.n), c.expected) << c.n;
@@ -69,9 +76,19 @@ TEST(NextPrime, AnswersTheEdgeCasesAndStartsAtTwoBelowTwo) {
     term a;
     std::int64_t expected;
   } const cases[] = {
-      {2, 3},         {3, 5},          {7, 11},         {13, 17},        {23, 29},
-      {1, 2},         {0, 2},          {-5, 2},         {term_min, 2},   {4, 5},
-      {46337, 46349}, {2147483629, 2147483647},         {2147483646, 2147483647},
+      {2, 3},
+      {3, 5},
+      {7, 11},
+      {13, 17},
+      {23, 29},
+      {1, 2},
+      {0, 2},
+      {-5, 2},
+      {term_min, 2},
+      {4, 5},
+      {46337, 46349},
+      {2147483629, 2147483647},
+      {2147483646, 2147483647},
       // The prime after the largest term does not fit a term, and must not wrap around.
       {term_max, 2147483659},
   };

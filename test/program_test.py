@@ -6,6 +6,7 @@ COMMAND starts the program. With --windows it is a Windows program (run under Wi
 end in CRLF, the command interpreter's PAUSE follows every run, and there is no terminal test.
 """
 
+import contextlib
 import fcntl
 import os
 import select
@@ -13,6 +14,7 @@ import signal
 import subprocess
 import sys
 import termios
+import threading
 import time
 import unittest
 
@@ -31,6 +33,34 @@ def newline():
 def run(stdin, stdout=subprocess.PIPE, args=()):
     return subprocess.run(PROGRAM + list(args), input=stdin, stdout=stdout,
                           stderr=subprocess.PIPE, timeout=30)
+
+
+def run_measured(stdin, timeout=60):
+    """Runs the program once; returns its status, output, errors and peak memory in KiB."""
+    process = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    received = {}
+
+    def drain(stream):
+        received[stream] = stream.read()
+        stream.close()
+
+    readers = [threading.Thread(target=drain, args=(s,)) for s in (process.stdout, process.stderr)]
+    for reader in readers:
+        reader.start()
+    watchdog = threading.Timer(timeout, process.kill)
+    watchdog.start()
+    # The program may stop reading early: it needs no more.
+    with contextlib.suppress(BrokenPipeError):
+        process.stdin.write(stdin)
+    with contextlib.suppress(BrokenPipeError):
+        process.stdin.close()
+    for reader in readers:
+        reader.join()
+    _, status, usage = os.wait4(process.pid, 0)
+    watchdog.cancel()
+    process.returncode = os.waitstatus_to_exitcode(status)
+    return process.returncode, received[process.stdout], received[process.stderr], usage.ru_maxrss
 
 
 class ThroughPipes(unittest.TestCase):
@@ -70,7 +100,7 @@ class ThroughPipes(unittest.TestCase):
         self.assertEqual(done.returncode, 0)
 
     def test_input_that_is_not_two_terms_fails_with_one_line_of_explanation(self):
-        for typed in [b"", b"12", b"abc 18", b"12 -", b"2147483648 1", b"1/2\n"]:
+        for typed in [b"", b"12", b"-", b"12 -", b"abc 18", b"2147483648 1", b"1/2\n"]:
             with self.subTest(typed=typed):
                 done = run(typed)
                 self.assert_output_then_pause(done.stdout, PROMPT)
@@ -79,11 +109,39 @@ class ThroughPipes(unittest.TestCase):
                 self.assertTrue(done.stderr.endswith(b"separati da uno spazio." + newline()))
                 self.assertEqual(done.returncode, 1)
 
-    def test_standard_input_closed_fails_as_missing_input(self):
-        done = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
-        self.assert_output_then_pause(done.stdout, PROMPT)
-        self.assertTrue(done.stderr.startswith(b"Errore: manca il numeratore."))
-        self.assertEqual(done.returncode, 1)
+    def test_no_input_at_all_fails_as_missing_input(self):
+        for name, how in [("empty", {"stdin": subprocess.DEVNULL}),
+                          ("closed", {"preexec_fn": lambda: os.close(0)})]:
+            with self.subTest(stdin=name):
+                done = subprocess.run(PROGRAM, capture_output=True, timeout=30, **how)
+                self.assert_output_then_pause(done.stdout, PROMPT)
+                self.assertTrue(done.stderr.startswith(b"Errore: manca il numeratore."))
+                self.assertEqual(done.returncode, 1)
+
+    def test_input_at_the_extremes_gets_a_clear_answer_in_constant_memory(self):
+        megabyte = 1 << 20
+        cases = [
+            (lambda: b" \t\n" * megabyte + b"12 18\n", 0, b"",
+             PROMPT + RESULT + b"2/3" + newline()),
+            (lambda: b"12 18" + b" " * (10 * megabyte), 0, b"",
+             PROMPT + RESULT + b"2/3" + newline()),
+            (lambda: b"7" * (10 * megabyte) + b" 1\n", 1,
+             b"Errore: il numeratore " + b"7" * 24 + b"... e' fuori dall'intervallo ammesso.",
+             PROMPT),
+            (lambda: b"12 " + b"x" * (10 * megabyte), 1,
+             b"Errore: il denominatore \"" + b"x" * 24 + b"...\" non e' un numero intero.", PROMPT),
+        ]
+        for make_input, status, error, output in cases:
+            typed = make_input()
+            with self.subTest(typed=typed[:20] + b"..."):
+                # A child's peak memory counts this process's own from before the child started
+                # the program, so the baseline is taken with the same input already in memory.
+                _, _, _, baseline = run_measured(b"12 18\n")
+                returncode, out, err, peak = run_measured(typed)
+                self.assertEqual(returncode, status)
+                self.assert_output_then_pause(out, output)
+                self.assertTrue(err.startswith(error), err[:200])
+                self.assertLess(peak - baseline, 4096, "memory grew with the input")
 
     def test_a_result_that_cannot_be_written_fails(self):
         if not os.path.exists("/dev/full"):

@@ -1,14 +1,14 @@
 #include "reduce.hpp"
 
-#include "naive_reduce.hpp"
-#include "oracle.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <utility>
+
+#include "naive_reduce.hpp"
+#include "oracle.hpp"
 
 namespace riduci {
 namespace {
@@ -30,11 +30,11 @@ struct reduction_case {
 
 TEST(Reduce, GivesTheDocumentedResults) {
   const reduction_case cases[] = {
-      {{12, 18}, {2, 3}},  {{8, 4}, {2, 1}},    {{9, 6}, {3, 2}},     {{35, 49}, {5, 7}},
-      {{100, 75}, {4, 3}}, {{17, 17}, {1, 1}},  {{1, 5}, {1, 5}},     {{5, 1}, {5, 1}},
-      {{-4, 6}, {-2, 3}},  {{4, -6}, {2, -3}},  {{-4, -6}, {-2, -3}}, {{-3, -3}, {-1, -1}},
-      {{8, -4}, {2, -1}},  {{0, 7}, {0, 7}},    {{7, 0}, {7, 0}},     {{0, 0}, {0, 0}},
-      {{6, 3}, {2, 1}},    {{-8, 4}, {-2, 1}},  {{7, -1}, {7, -1}},   {{0, -5}, {0, -5}},
+      {{12, 18}, {2, 3}},  {{8, 4}, {2, 1}},   {{9, 6}, {3, 2}},     {{35, 49}, {5, 7}},
+      {{100, 75}, {4, 3}}, {{17, 17}, {1, 1}}, {{1, 5}, {1, 5}},     {{5, 1}, {5, 1}},
+      {{-4, 6}, {-2, 3}},  {{4, -6}, {2, -3}}, {{-4, -6}, {-2, -3}}, {{-3, -3}, {-1, -1}},
+      {{8, -4}, {2, -1}},  {{0, 7}, {0, 7}},   {{7, 0}, {7, 0}},     {{0, 0}, {0, 0}},
+      {{6, 3}, {2, 1}},    {{-8, 4}, {-2, 1}}, {{7, -1}, {7, -1}},   {{0, -5}, {0, -5}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(reduced(c.typed), c.expected) << c.typed.first << " over " << c.typed.second;
@@ -94,8 +94,8 @@ TEST(Reduce, MatchesTheGcdOracleWhenTheTermsShareALargeFactor) {
   std::mt19937 random(46341);
   std::uniform_int_distribution<int> bits(0, 30);
   for (int i = 0; i < 20000; ++i) {
-    const std::int64_t factor = std::uniform_int_distribution<std::int64_t>(
-        1, std::int64_t{1} << bits(random))(random);
+    const std::int64_t factor =
+        std::uniform_int_distribution<std::int64_t>(1, std::int64_t{1} << bits(random))(random);
     std::uniform_int_distribution<std::int64_t> cofactor(-(std::int64_t{1} << 31) / factor,
                                                          term_max / factor);
     const fraction typed{static_cast<term>(factor * cofactor(random)),

@@ -1,0 +1,24 @@
+# RIDUCI_LINT turns the analysers into tests: clang-format over every C++ file, clang-tidy and
+# cppcheck over the program's sources. Each fails on any finding.
+option(RIDUCI_LINT "Run clang-format, clang-tidy and cppcheck as tests" OFF)
+
+if(RIDUCI_LINT)
+  find_program(CLANG_FORMAT clang-format REQUIRED)
+  find_program(CLANG_TIDY clang-tidy REQUIRED)
+  find_program(CPPCHECK cppcheck REQUIRED)
+
+  file(GLOB_RECURSE riduci_all_sources CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/src/*.[ch]pp ${PROJECT_SOURCE_DIR}/test/*.[ch]pp
+       ${PROJECT_SOURCE_DIR}/fuzz/*.[ch]pp ${PROJECT_SOURCE_DIR}/bench/*.[ch]pp)
+  # clang-tidy needs each file's compile command, and this build has none for Windows's pause.
+  file(GLOB riduci_native_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
+  list(FILTER riduci_native_sources EXCLUDE REGEX "_windows\\.cpp$")
+
+  add_test(NAME clang_format COMMAND ${CLANG_FORMAT} --dry-run -Werror ${riduci_all_sources})
+  add_test(NAME clang_tidy COMMAND ${CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet
+                                   ${riduci_native_sources})
+  add_test(NAME cppcheck
+           COMMAND ${CPPCHECK} --std=c++20 --language=c++ --enable=warning,style,performance,portability
+                   --error-exitcode=1 --inline-suppr --quiet --suppress=missingIncludeSystem
+                   -I ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src)
+endif()

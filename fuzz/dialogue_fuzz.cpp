@@ -1,0 +1,77 @@
+// Arbitrary bytes as the dialogue's input. It must return 0 or 1. On 0 the output is exactly
+// the prompt and one result line, whose fraction is the lowest terms of the two numbers the
+// bytes begin with, and nothing goes to the error stream; on 1 the output is the prompt alone
+// and one line goes to the error stream. The two numbers are read here by the standard
+// library's own extraction, and the fraction reduced by the gcd oracle, independently of the
+// code under test.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "dialogue.hpp"
+#include "oracle.hpp"
+
+namespace {
+
+const std::string prompt = "Assegna una frazione: (num den)  ";
+
+std::optional<std::pair<std::int32_t, std::int32_t>> leading_terms(const std::string& bytes) {
+  std::istringstream in(bytes);
+  std::int64_t num = 0;
+  std::int64_t den = 0;
+  if (!(in >> num >> den)) {
+    return std::nullopt;
+  }
+  const auto fits = [](std::int64_t t) { return t >= INT32_MIN && t <= INT32_MAX; };
+  if (!fits(num) || !fits(den)) {
+    return std::nullopt;
+  }
+  return std::pair{static_cast<std::int32_t>(num), static_cast<std::int32_t>(den)};
+}
+
+std::string result_line(std::pair<std::int32_t, std::int32_t> fraction) {
+  const auto [num, den] = fraction;
+  std::string line =
+      "La frazione ridotta risulta: " + std::to_string(num) + "/" + std::to_string(den);
+  if (den == 1) {
+    line += "   vale a dire  " + std::to_string(num);
+  }
+  return line + "\n";
+}
+
+void check(bool holds) {
+  if (!holds) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::istringstream in(bytes);
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = riduci::dialogue(in, out, err);
+
+  const auto terms = leading_terms(bytes);
+  if (terms) {
+    check(status == 0);
+    check(out.str() ==
+          prompt + result_line(riduci::reference::lowest_terms(terms->first, terms->second)));
+    check(err.str().empty());
+  } else {
+    check(status == 1);
+    check(out.str() == prompt);
+    const std::string error = err.str();
+    check(!error.empty() && error.back() == '\n' &&
+          std::count(error.begin(), error.end(), '\n') == 1);
+  }
+  return 0;
+}
