@@ -82,7 +82,7 @@ read_result read_term(std::istream& in) {
   } else {
     const std::int64_t limit = negative ? 2147483648 : 2147483647;
     std::int64_t magnitude = 0;
-    // Every digit is taken, even past the limit, so that the quote shows the whole number.
+    // Every digit is taken, even past the limit, as formatted extraction takes them.
     while (is_digit(c)) {
       quote_char(result.typed, seen, in.get());
       if (magnitude <= limit) {
