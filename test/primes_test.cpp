@@ -87,6 +87,9 @@ TEST(NextPrime, AnswersTheEdgeCasesAndStartsAtTwoBelowTwo) {
       {term_min, 2},
       {4, 5},
       {46337, 46349},
+      // Either side of where stepping by table gives way to trial division.
+      {46348, 46349},
+      {46349, 46351},
       {2147483629, 2147483647},
       {2147483646, 2147483647},
       // The prime after the largest term does not fit a term, and must not wrap around.
