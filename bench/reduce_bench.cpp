@@ -110,6 +110,9 @@ void measure(benchmark::State& state, const std::vector<fraction>* pairs) {
 // Keeps each run's time per reduction, in nanoseconds, by name, for the table at the end.
 class recording_reporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: the report ends up in logs and in the README, where colour codes are noise.
+  recording_reporter() : ConsoleReporter(OO_None) {}
+
   std::map<std::string, double> nanoseconds;
 
   void ReportRuns(const std::vector<Run>& runs) override {
