@@ -1,6 +1,6 @@
 """Checks what a Windows executable is made of, without running it.
 
-Usage: inspect_exe.py --machine i386|x86-64 FILE
+Usage: exe_format.py --machine i386|x86-64 FILE
 
 It must be a console program (not a window program) for the given processor, PE32 for i386 and
 PE32+ for x86-64, and it may import only DLLs that every Windows has: a program that needs
