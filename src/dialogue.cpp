@@ -27,95 +27,119 @@ constexpr std::string_view expected_input =
 
 enum class read_failure { none, missing, not_a_number, out_of_range };
 
+// What an error quotes of the input: the first few characters typed, then "..." when there were
+// more. It keeps the message on one line however long the input is, and it is all the reader
+// needs to keep of a word, so the reader never takes more than one character past it.
+class quote {
+ public:
+  static constexpr std::size_t length = 24;
+
+  void add(char c) {
+    if (typed_.size() < length) {
+      typed_ += c;
+    } else {
+      cut_ = true;
+    }
+  }
+
+  void add(const quote& more) {
+    for (const char c : more.typed_) {
+      add(c);
+    }
+    cut_ = cut_ || more.cut_;
+  }
+
+  [[nodiscard]] bool full() const { return cut_; }
+
+  // Bytes that are not printable ASCII are escaped, so that the input cannot send control
+  // sequences to the terminal through the error message.
+  [[nodiscard]] std::string shown() const {
+    constexpr std::string_view hex = "0123456789abcdef";
+    std::string text;
+    for (const char c : typed_) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte >= 0x20 && byte < 0x7f) {
+        text += c;
+      } else {
+        text += "\\x";
+        text += hex[byte >> 4U];
+        text += hex[byte & 0xfU];
+      }
+    }
+    return cut_ ? text + "..." : text;
+  }
+
+ private:
+  std::string typed_;
+  bool cut_ = false;
+};
+
 struct read_result {
   term value = 0;
   read_failure failure = read_failure::none;
-  std::string typed;  // what was typed for the term, as it will be quoted in an error
+  quote typed;  // what was typed for the term, as an error would quote it
 };
-
-// What an error quotes of the input: at most this many characters, then "...". It keeps the
-// message on one line, however long the input is.
-constexpr std::size_t quoted_length = 24;
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Appends c to the quote, escaping what is not printable ASCII so that the input cannot send
-// control sequences to the terminal through the error message.
-void quote_char(std::string& typed, std::size_t& seen, int c) {
-  ++seen;
-  if (seen > quoted_length) {
-    return;
-  }
-  if (c >= 0x20 && c < 0x7f) {
-    typed += static_cast<char>(c);
-    return;
-  }
-  constexpr std::string_view hex = "0123456789abcdef";
-  const auto byte = static_cast<unsigned>(c);
-  typed += "\\x";
-  typed += hex[(byte >> 4U) & 0xfU];
-  typed += hex[byte & 0xfU];
+bool is_end(int c) { return c == std::istream::traits_type::eof(); }
+
+// Takes the next character into the quote and returns the one after it, unread.
+int take(std::istream& in, quote& typed) {
+  typed.add(static_cast<char>(in.get()));
+  return in.peek();
 }
 
+// Reads one term as formatted extraction does, but takes no more of the input than an answer
+// needs: a word that is not a number only as far as its quote, and a number's digits only until
+// it is known to be out of range and its quote is full. So no input, however long, holds the
+// run up. Leading zeros, like the white space before a term, are read for as long as they come.
 read_result read_term(std::istream& in) {
   const std::istream::sentry skip_white_space(in);
   if (!skip_white_space) {
     return {.failure = read_failure::missing, .typed = {}};
   }
   read_result result;
-  std::size_t seen = 0;
   int c = in.peek();
   const bool negative = c == '-';
   if (c == '-' || c == '+') {
-    quote_char(result.typed, seen, in.get());
-    c = in.peek();
+    c = take(in, result.typed);
   }
   if (!is_digit(c)) {
-    // Quote the rest of the word the user typed in place of a number.
-    while (c != std::istream::traits_type::eof() && !is_space(c)) {
-      quote_char(result.typed, seen, in.get());
-      c = in.peek();
+    while (!is_end(c) && !is_space(c) && !result.typed.full()) {
+      c = take(in, result.typed);
     }
     result.failure = read_failure::not_a_number;
-  } else {
-    const std::int64_t limit = negative ? 2147483648 : 2147483647;
-    std::int64_t magnitude = 0;
-    // Every digit is taken, even past the limit, as formatted extraction takes them.
-    while (is_digit(c)) {
-      quote_char(result.typed, seen, in.get());
-      if (magnitude <= limit) {
-        magnitude = magnitude * 10 + (c - '0');
-      }
-      c = in.peek();
-    }
-    if (magnitude > limit) {
-      result.failure = read_failure::out_of_range;
-    } else {
-      result.value = static_cast<term>(negative ? -magnitude : magnitude);
-    }
+    return result;
   }
-  if (seen > quoted_length) {
-    result.typed += "...";
+  const std::int64_t limit = negative ? 2147483648 : 2147483647;
+  std::int64_t magnitude = 0;
+  while (is_digit(c) && (magnitude <= limit || !result.typed.full())) {
+    if (magnitude <= limit) {
+      magnitude = magnitude * 10 + (c - '0');
+    }
+    c = take(in, result.typed);
+  }
+  if (magnitude > limit) {
+    result.failure = read_failure::out_of_range;
+  } else {
+    result.value = static_cast<term>(negative ? -magnitude : magnitude);
   }
   return result;
 }
 
+// The messages write e' for the accented e: every text the program shows is plain ASCII, which
+// any console displays the same.
 void report(std::ostream& err, std::string_view which, const read_result& term_read) {
   err << "Errore: ";
-  switch (term_read.failure) {
-    case read_failure::missing:
-      err << "manca il " << which << ". ";
-      break;
-    case read_failure::not_a_number:
-      err << "il " << which << " \"" << term_read.typed << "\" non e' un numero intero. ";
-      break;
-    case read_failure::out_of_range:
-      err << "il " << which << " " << term_read.typed << " e' fuori dall'intervallo ammesso. ";
-      break;
-    case read_failure::none:
-      break;
+  if (term_read.failure == read_failure::missing) {
+    err << "manca il " << which << ". ";
+  } else if (term_read.failure == read_failure::not_a_number) {
+    err << "il " << which << " \"" << term_read.typed.shown() << "\" non e' un numero intero. ";
+  } else {
+    err << "il " << which << " " << term_read.typed.shown() << " e' fuori dall'intervallo ammesso. ";
   }
   err << expected_input << '\n' << std::flush;
 }
@@ -125,12 +149,22 @@ void report(std::ostream& err, std::string_view which, const read_result& term_r
 int dialogue(std::istream& in, std::ostream& out, std::ostream& err) {
   out << prompt << std::flush;
 
-  const read_result num_read = read_term(in);
+  read_result num_read = read_term(in);
   if (num_read.failure != read_failure::none) {
     report(err, "numeratore", num_read);
     return 1;
   }
+  // A word such as 12.5 or 3/4 is one mistyped numerator, not a numerator and a bad denominator.
+  // Only a sign may follow the numerator's digits directly and start the denominator (12-18).
+  const int after_num = in.peek();
+  const bool glued = !is_end(after_num) && !is_space(after_num);
   const read_result den_read = read_term(in);
+  if (glued && den_read.failure == read_failure::not_a_number) {
+    num_read.failure = read_failure::not_a_number;
+    num_read.typed.add(den_read.typed);
+    report(err, "numeratore", num_read);
+    return 1;
+  }
   if (den_read.failure != read_failure::none) {
     report(err, "denominatore", den_read);
     return 1;

@@ -5,7 +5,14 @@
 //
 // Only a terminal has a user who can press a key. When standard input is a pipe or a file the
 // pause is skipped silently, so that scripted runs print nothing but the dialogue.
+//
+// While the key is awaited the terminal is in key-at-a-time mode, and every way out of the wait
+// puts it back as it was: the key, a signal that ends the process, and a stop for job control
+// (after which a continue in the foreground makes it key-at-a-time again). The terminal calls
+// and the signal calls here are not checked: when they fail there is nothing better to do than
+// to go on waiting, and the pause has no way to report.
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,9 +30,15 @@ namespace {
 
 constexpr std::string_view pause_text = "Premere un tasto per continuare . . . ";
 
-// A signal that ends the process while the key is awaited must still put the terminal back;
-// the handler can only find the settings here.
-termios settings_to_restore;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// An arrow or a function key sends several bytes, which may reach a slow connection in more than
+// one piece. Bytes that follow the first one within this time belong to the same key.
+constexpr int rest_of_key_ms = 50;
+
+// The signal handlers can only find the two settings here.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+termios settings_to_restore;
+termios key_at_a_time;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 extern "C" void restore_terminal_and_reraise(int signal_number) {
   tcsetattr(STDIN_FILENO, TCSANOW, &settings_to_restore);
@@ -33,34 +46,85 @@ extern "C" void restore_terminal_and_reraise(int signal_number) {
   static_cast<void>(std::raise(signal_number));
 }
 
+void catch_signal(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+// A stop hands the terminal back to the shell as it was. The stop itself is the default action,
+// taken from inside the handler, which carries on when the process is continued.
+extern "C" void restore_terminal_and_stop(int signal_number) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &settings_to_restore);
+  static_cast<void>(std::signal(signal_number, SIG_DFL));
+  sigset_t stop_signal;
+  sigemptyset(&stop_signal);
+  sigaddset(&stop_signal, signal_number);
+  sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
+  static_cast<void>(std::raise(signal_number));
+  catch_signal(signal_number, restore_terminal_and_stop);
+}
+
+// Continued in the background, the process must leave the terminal alone; it gets it back, and
+// this signal again, when it is brought to the foreground.
+extern "C" void resume_key_at_a_time(int /*signal_number*/) {
+  if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &key_at_a_time);
+  }
+}
+
 struct signal_disposition {
   // cppcheck-suppress unusedStructMember ; it is used, but only through the brace-initialised array
   int signal_number;
+  void (*handler)(int);
   struct sigaction previous;
+};
+
+// Holds back the signals handled here while the terminal and the handlers change together.
+class signals_held {
+ public:
+  template <std::size_t count>
+  explicit signals_held(const std::array<signal_disposition, count>& dispositions) {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const auto& disposition : dispositions) {
+      sigaddset(&held, disposition.signal_number);
+    }
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+
+  signals_held(const signals_held&) = delete;
+  signals_held(signals_held&&) = delete;
+  signals_held& operator=(const signals_held&) = delete;
+  signals_held& operator=(signals_held&&) = delete;
+
+  ~signals_held() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_{};
 };
 
 // Puts the terminal into key-at-a-time mode for as long as it lives, and back as it was after.
 class raw_terminal {
  public:
   explicit raw_terminal(const termios& original) {
+    const signals_held held(dispositions_);
     settings_to_restore = original;
-    struct sigaction handler {};
-    handler.sa_handler = restore_terminal_and_reraise;
-    sigemptyset(&handler.sa_mask);
-    for (auto& disposition : ending_signals_) {
+    key_at_a_time = original;
+    // Every key is a key: Ctrl-C, Ctrl-D, Ctrl-Z and the like arrive as bytes instead of acting.
+    key_at_a_time.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    key_at_a_time.c_cc[VMIN] = 1;
+    key_at_a_time.c_cc[VTIME] = 0;
+    for (auto& disposition : dispositions_) {
       sigaction(disposition.signal_number, nullptr, &disposition.previous);
       // A signal the caller chose to ignore (nohup, say) stays ignored.
       if (disposition.previous.sa_handler != SIG_IGN) {
-        sigaction(disposition.signal_number, &handler, nullptr);
+        catch_signal(disposition.signal_number, disposition.handler);
       }
     }
-    termios raw = original;
-    // Every key is a key: Ctrl-C, Ctrl-D and the like arrive as bytes instead of acting.
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
     // Flushing drops keys typed before the pause, which would otherwise end it unread.
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_at_a_time);
   }
 
   raw_terminal(const raw_terminal&) = delete;
@@ -69,22 +133,44 @@ class raw_terminal {
   raw_terminal& operator=(raw_terminal&&) = delete;
 
   ~raw_terminal() {
-    // Flushing again drops the rest of a key that sends several bytes, such as an arrow, so the
-    // shell does not receive it.
+    const signals_held held(dispositions_);
+    // Flushing again drops whatever is left of the key, so the shell does not receive it.
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &settings_to_restore);
-    for (const auto& disposition : ending_signals_) {
+    for (const auto& disposition : dispositions_) {
       sigaction(disposition.signal_number, &disposition.previous, nullptr);
     }
   }
 
  private:
-  std::array<signal_disposition, 4> ending_signals_{
-      {{SIGHUP, {}}, {SIGINT, {}}, {SIGQUIT, {}}, {SIGTERM, {}}}};
+  std::array<signal_disposition, 6> dispositions_{{
+      {SIGHUP, restore_terminal_and_reraise, {}},
+      {SIGINT, restore_terminal_and_reraise, {}},
+      {SIGQUIT, restore_terminal_and_reraise, {}},
+      {SIGTERM, restore_terminal_and_reraise, {}},
+      {SIGTSTP, restore_terminal_and_stop, {}},
+      {SIGCONT, resume_key_at_a_time, {}},
+  }};
 };
 
+// Waits for one key and takes all of its bytes. A signal that interrupts the wait (a continue
+// after a stop, say) does not end it; the end of input does.
 void read_one_key() {
-  std::array<char, 16> key{};
-  while (read(STDIN_FILENO, key.data(), key.size()) < 0 && errno == EINTR) {
+  std::array<char, 256> bytes{};
+  while (read(STDIN_FILENO, bytes.data(), bytes.size()) < 0 && errno == EINTR) {
+  }
+  pollfd more{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+  for (;;) {
+    const int ready = poll(&more, 1, rest_of_key_ms);
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    if (ready <= 0) {
+      return;
+    }
+    const ssize_t taken = read(STDIN_FILENO, bytes.data(), bytes.size());
+    if (taken == 0 || (taken < 0 && errno != EINTR)) {
+      return;
+    }
   }
 }
 
@@ -97,7 +183,7 @@ void wait_for_user() {
   }
   {
     // The text comes after the switch, so that a key pressed as soon as it shows is not flushed.
-    const raw_terminal key_at_a_time(original);
+    const raw_terminal key_at_a_time_mode(original);
     std::cout << pause_text << std::flush;
     read_one_key();
   }

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 namespace riduci {
 namespace {
@@ -55,6 +56,11 @@ TEST(Dialogue, WritesThePromptAndTheReducedFraction) {
       {"12 18abc\n", "2/3"},
       {"12 18 99 zzz\n", "2/3"},
       {"12 18.5\n", "2/3"},
+      // A sign glued to the numerator starts the denominator, as formatted extraction reads it.
+      {"12-18\n", "2/-3"},
+      {"12+18\n", "2/3"},
+      // Leading zeros are read like white space: as many as come.
+      {std::string(1000, '0') + "12 18", "2/3"},
   };
   for (const auto& c : cases) {
     const run_result r = run(c.typed);
@@ -75,18 +81,39 @@ TEST(Dialogue, ReportsATermThatCannotBeReadAndWritesNoResult) {
       {"12 \n", "Errore: manca il denominatore."},
       {"abc 18", "Errore: il numeratore \"abc\" non e' un numero intero."},
       {"12 tre", "Errore: il denominatore \"tre\" non e' un numero intero."},
-      {"12,18", "Errore: il denominatore \",18\" non e' un numero intero."},
-      {"1/2", "Errore: il denominatore \"/2\" non e' un numero intero."},
       {"12 -x", "Errore: il denominatore \"-x\" non e' un numero intero."},
+      // Text glued to the numerator's digits makes one mistyped numerator, quoted whole.
+      {"12,18", "Errore: il numeratore \"12,18\" non e' un numero intero."},
+      {"1/2", "Errore: il numeratore \"1/2\" non e' un numero intero."},
+      {"12.5 18", "Errore: il numeratore \"12.5\" non e' un numero intero."},
+      {"0x10 2", "Errore: il numeratore \"0x10\" non e' un numero intero."},
+      {"1,5 2", "Errore: il numeratore \"1,5\" non e' un numero intero."},
+      {"12abc", "Errore: il numeratore \"12abc\" non e' un numero intero."},
+      {"-12-x 5", "Errore: il numeratore \"-12-x\" non e' un numero intero."},
+      {"1234567890.1234567890123456789",
+       "Errore: il numeratore \"1234567890.1234567890123...\" non e' un numero intero."},
+      {"12-99999999999", "Errore: il denominatore -99999999999 e' fuori dall'intervallo ammesso."},
       {"-", "Errore: il numeratore \"-\" non e' un numero intero."},
       {"12 +", "Errore: il denominatore \"+\" non e' un numero intero."},
       {"2147483648 1", "Errore: il numeratore 2147483648 e' fuori dall'intervallo ammesso."},
       {"1 -2147483649", "Errore: il denominatore -2147483649 e' fuori dall'intervallo ammesso."},
+      {"21474836470 1", "Errore: il numeratore 21474836470 e' fuori dall'intervallo ammesso."},
+      {"1 -21474836480",
+       "Errore: il denominatore -21474836480 e' fuori dall'intervallo ammesso."},
       {"99999999999999999999 1",
        "Errore: il numeratore 99999999999999999999 e' fuori dall'intervallo ammesso."},
       // Long input is cut short, and bytes that are not printable ASCII are shown escaped.
       {"1234567890123456789012345678901234567890 1",
        "Errore: il numeratore 123456789012345678901234... e' fuori dall'intervallo ammesso."},
+      {"123456789012345678901234 1",
+       "Errore: il numeratore 123456789012345678901234 e' fuori dall'intervallo ammesso."},
+      {"abcdefghijklmnopqrstuvwx 1",
+       "Errore: il numeratore \"abcdefghijklmnopqrstuvwx\" non e' un numero intero."},
+      {"abcdefghijklmnopqrstuvwxy 1",
+       "Errore: il numeratore \"abcdefghijklmnopqrstuvwx...\" non e' un numero intero."},
+      {"abc\r\n", "Errore: il numeratore \"abc\" non e' un numero intero."},
+      {"abc\t18", "Errore: il numeratore \"abc\" non e' un numero intero."},
+      {"a\x7f\x01 1", "Errore: il numeratore \"a\\x7f\\x01\" non e' un numero intero."},
       {"\x1b[2Jx 1", "Errore: il numeratore \"\\x1b[2Jx\" non e' un numero intero."},
       {"dodici\xc3\xa8 1", "Errore: il numeratore \"dodici\\xc3\\xa8\" non e' un numero intero."},
   };
@@ -95,6 +122,58 @@ TEST(Dialogue, ReportsATermThatCannotBeReadAndWritesNoResult) {
     EXPECT_EQ(r.status, 1) << c.typed;
     EXPECT_EQ(r.out, prompt) << c.typed;
     EXPECT_EQ(r.err, c.error + expected_input) << c.typed;
+  }
+}
+
+// Input that never ends: the typed text, then one character over and over, handed out one at a
+// time and counted. It gives up after a megabyte, so that a reader that does not stop fails the
+// test instead of hanging it.
+class endless_input : public std::streambuf {
+ public:
+  endless_input(std::string typed, char repeated) : typed_(std::move(typed)), repeated_(repeated) {}
+  std::size_t taken = 0;
+
+ protected:
+  int_type underflow() override {
+    if (taken == std::size_t{1} << 20U) {
+      return traits_type::eof();
+    }
+    current_ = taken < typed_.size() ? typed_[taken] : repeated_;
+    ++taken;
+    setg(&current_, &current_, &current_ + 1);
+    return traits_type::to_int_type(current_);
+  }
+
+ private:
+  std::string typed_;
+  char repeated_;
+  char current_ = 0;
+};
+
+TEST(Dialogue, TakesOnlyWhatItNeedsOfEndlessInput) {
+  struct {
+    std::string typed;
+    char repeated;
+    std::string error;
+  } const cases[] = {
+      {"", '\0', "Errore: il numeratore \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+                 "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+                 "\\x00\\x00\\x00\\x00...\" non e' un numero intero."},
+      {"", 'x', "Errore: il numeratore \"" + std::string(24, 'x') + "...\" non e' un numero intero."},
+      {"", '7', "Errore: il numeratore " + std::string(24, '7') + "... e' fuori dall'intervallo ammesso."},
+      {"12 ", 'x', "Errore: il denominatore \"" + std::string(24, 'x') + "...\" non e' un numero intero."},
+      {"-", '9', "Errore: il numeratore -" + std::string(23, '9') + "... e' fuori dall'intervallo ammesso."},
+      {"12", '.', "Errore: il numeratore \"12" + std::string(22, '.') + "...\" non e' un numero intero."},
+  };
+  for (const auto& c : cases) {
+    endless_input typed(c.typed, c.repeated);
+    std::istream in(&typed);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(dialogue(in, out, err), 1) << c.typed << c.repeated;
+    EXPECT_EQ(err.str(), c.error + expected_input) << c.typed << c.repeated;
+    // The quote and one more character to know that "..." follows, besides what was typed.
+    EXPECT_LE(typed.taken, c.typed.size() + 26) << c.typed << c.repeated;
   }
 }
 

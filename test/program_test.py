@@ -143,6 +143,33 @@ class ThroughPipes(unittest.TestCase):
                 self.assertTrue(err.startswith(error), err[:200])
                 self.assertLess(peak - baseline, 4096, "memory grew with the input")
 
+    def test_endless_input_ends_the_run_at_once(self):
+        cases = [
+            (b"\0", b"Errore: il numeratore \"" + b"\\x00" * 24 + b"...\" non e' un numero intero."),
+            (b"7", b"Errore: il numeratore " + b"7" * 24 + b"... e' fuori dall'intervallo ammesso."),
+            (b"x", b"Errore: il numeratore \"" + b"x" * 24 + b"...\" non e' un numero intero."),
+        ]
+        for repeated, error in cases:
+            with self.subTest(repeated=repeated):
+                endless, feeding = os.pipe()
+                process = subprocess.Popen(PROGRAM, stdin=endless, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE)
+                os.close(endless)
+
+                def feed(end=feeding, data=repeated * 65536):
+                    with contextlib.suppress(BrokenPipeError), open(end, "wb") as pipe:
+                        while True:
+                            pipe.write(data)
+
+                threading.Thread(target=feed, daemon=True).start()
+                try:
+                    out, err = process.communicate(timeout=30)
+                finally:
+                    process.kill()
+                self.assertEqual(process.returncode, 1)
+                self.assert_output_then_pause(out, PROMPT)
+                self.assertTrue(err.startswith(error), err)
+
     def test_a_result_that_cannot_be_written_fails(self):
         if not os.path.exists("/dev/full"):
             self.skipTest("no /dev/full here")
@@ -151,27 +178,118 @@ class ThroughPipes(unittest.TestCase):
         self.assertEqual(done.returncode, 1)
         self.assertNotEqual(done.stderr, b"")
 
+    def test_a_result_whose_reader_has_gone_fails(self):
+        # SIGPIPE ignored, as some callers leave it: the write fails instead of ending the process.
+        process = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE,
+                                   preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+        try:
+            # The prompt arrives while the program waits for its input: it was flushed first.
+            shown = b""
+            while len(shown) < len(PROMPT):
+                ready, _, _ = select.select([process.stdout], [], [], 30)
+                self.assertTrue(ready, f"the prompt did not come before the input: {shown!r}")
+                chunk = os.read(process.stdout.fileno(), len(PROMPT) - len(shown))
+                self.assertNotEqual(chunk, b"", "standard output ended before the prompt")
+                shown += chunk
+            self.assertEqual(shown, PROMPT)
+            process.stdout.close()
+            process.stdin.write(b"12 18\n")
+            process.stdin.close()
+            # The result line is flushed before the status is decided, so the failure counts.
+            errors = process.stderr.read()
+            self.assertEqual(process.wait(timeout=30), 1)
+            self.assertTrue(errors.startswith(b"Errore: non e' stato possibile scrivere"), errors)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
+
+# A small job-control shell, as the program meets one in a terminal: it leads the session, starts
+# the program as the foreground process group, and reports on the pipe given as its first
+# argument the program's pid, every stop, and the exit status. Being the program's parent in the
+# same session, it keeps the program's process group from being orphaned, so a stop signal stops
+# it as it would under a real shell.
+SHELL = r"""
+import os, resource, signal, sys
+report, ignore_hangup, program = int(sys.argv[1]), sys.argv[2] == "1", sys.argv[3:]
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.tcsetpgrp(0, os.getpid())
+    for restored in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ):
+        signal.signal(restored, signal.SIG_DFL)
+    if ignore_hangup:
+        signal.signal(signal.SIGHUP, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    os.execvp(program[0], program)
+try:
+    os.setpgid(pid, pid)
+except PermissionError:
+    pass  # the program has already done it and started
+os.tcsetpgrp(0, pid)
+os.write(report, b"pid %d\n" % pid)
+while True:
+    _, status = os.waitpid(pid, os.WUNTRACED)
+    if os.WIFSTOPPED(status):
+        os.write(report, b"stopped %d\n" % os.WSTOPSIG(status))
+    else:
+        os.write(report, b"ended %d\n" % os.waitstatus_to_exitcode(status))
+        break
+"""
+
 
 class OnATerminal(unittest.TestCase):
-    """The program runs on a pseudo-terminal that is its controlling terminal, as in a shell."""
+    """The program runs on a pseudo-terminal, in the foreground, under a job-control shell."""
 
     def setUp(self):
         if WINDOWS:
             self.skipTest("a Windows console is not a pseudo-terminal")
+        self.start()
+
+    def start(self, ignore_hangup=False):
         self.master, self.slave = os.openpty()
         self.before = termios.tcgetattr(self.slave)
-        self.process = subprocess.Popen(
-            PROGRAM, stdin=self.slave, stdout=self.slave, stderr=self.slave,
+        reports, report_end = os.pipe()
+        self.shell = subprocess.Popen(
+            [sys.executable, "-c", SHELL, str(report_end), "1" if ignore_hangup else "0"]
+            + PROGRAM,
+            stdin=self.slave, stdout=self.slave, stderr=self.slave, pass_fds=(report_end,),
             start_new_session=True,
             preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(report_end)
+        self.reports = reports
+        self.pending_reports = b""
         self.screen = b""
+        self.pid = int(self.next_report(b"pid"))
 
     def tearDown(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        if self.shell.poll() is None:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(self.pid, signal.SIGKILL)
+            self.shell.wait(timeout=10)
+        os.close(self.reports)
         os.close(self.master)
         os.close(self.slave)
+
+    def next_report(self, kind, timeout=10):
+        """Waits for the shell's next report, which must be of this kind; returns its value."""
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.pending_reports:
+            ready, _, _ = select.select([self.reports], [], [], max(deadline - time.monotonic(), 0))
+            self.assertTrue(ready, f"no {kind!r} report from the shell")
+            chunk = os.read(self.reports, 4096)
+            self.assertNotEqual(chunk, b"", f"the shell ended before its {kind!r} report")
+            self.pending_reports += chunk
+        line, self.pending_reports = self.pending_reports.split(b"\n", 1)
+        found, value = line.split(b" ")
+        self.assertEqual(found, kind)
+        return int(value)
+
+    def status(self):
+        return self.next_report(b"ended")
 
     def read_until(self, text, timeout=10):
         deadline = time.monotonic() + timeout
@@ -184,15 +302,30 @@ class OnATerminal(unittest.TestCase):
 
     def assert_still_waiting(self):
         time.sleep(0.3)
-        self.assertIsNone(self.process.poll(), "the program did not wait")
+        self.assertIsNone(self.shell.poll(), "the program did not wait")
+        self.assertEqual(self.pending_reports, b"")
+        ready, _, _ = select.select([self.reports], [], [], 0)
+        self.assertFalse(ready, "the program did not wait")
+
+    def assert_nothing_left_for_the_shell(self):
+        pending = fcntl.ioctl(self.slave, termios.FIONREAD, b"\0\0\0\0")
+        self.assertEqual(int.from_bytes(pending, sys.byteorder), 0)
+
+    def reach_the_pause(self, typed=b"12 18\n"):
+        self.read_until(PROMPT)
+        os.write(self.master, typed)
+        self.read_until(PAUSE)
 
     def test_prompt_result_and_pause_then_any_key_ends_it(self):
-        # Ctrl-C and Ctrl-D are keys like any other; an arrow sends several bytes at once.
-        for key in [b"x", b"\x03", b"\x04", b"\x1b[A"]:
-            with self.subTest(key=key):
-                if key != b"x":
+        # Ctrl-C, Ctrl-D and Ctrl-Z are keys like any other; an arrow sends several bytes at once,
+        # or in two pieces over a slow connection; a paste sends many.
+        keys = [(b"x",), (b"\x03",), (b"\x04",), (b"\x1a",), (b"\x1b[A",), (b"\x1b", b"[A"),
+                (b"\x1bO", b"P"), (b"incollato " * 300,)]
+        for key in keys:
+            with self.subTest(key=key[0][:10]):
+                if key != keys[0]:
                     self.tearDown()
-                    self.setUp()
+                    self.start()
                 self.read_until(PROMPT)
                 self.assert_still_waiting()
                 os.write(self.master, b"12 18\n")
@@ -200,33 +333,68 @@ class OnATerminal(unittest.TestCase):
                 self.assertEqual(self.screen,
                                  PROMPT + b"12 18\r\n" + RESULT + b"2/3\r\n" + PAUSE)
                 self.assert_still_waiting()
-                os.write(self.master, key)
-                self.assertEqual(self.process.wait(timeout=10), 0)
+                for piece in key:
+                    os.write(self.master, piece)
+                    time.sleep(0.01)
+                self.assertEqual(self.status(), 0)
                 self.read_until(PAUSE + b"\r\n")
                 self.assertTrue(self.screen.endswith(PAUSE + b"\r\n"), "the key was echoed")
                 self.assertEqual(termios.tcgetattr(self.slave), self.before)
-                # Nothing of the key is left over for the shell to read.
-                pending = fcntl.ioctl(self.slave, termios.FIONREAD, b"\0\0\0\0")
-                self.assertEqual(int.from_bytes(pending, sys.byteorder), 0)
+                self.assert_nothing_left_for_the_shell()
+
+    def test_a_key_typed_before_the_pause_does_not_end_it(self):
+        self.reach_the_pause(b"6 3\nx")
+        self.assert_still_waiting()
+        os.write(self.master, b"y")
+        self.assertEqual(self.status(), 0)
 
     def test_bad_input_is_explained_and_still_paused(self):
-        self.read_until(PROMPT)
-        os.write(self.master, b"dodici 18\n")
-        self.read_until(PAUSE)
+        self.reach_the_pause(b"dodici 18\n")
         self.assertIn(b"Errore: il numeratore \"dodici\" non e' un numero intero.", self.screen)
         self.assert_still_waiting()
         os.write(self.master, b" ")
-        self.assertEqual(self.process.wait(timeout=10), 1)
+        self.assertEqual(self.status(), 1)
         self.assertEqual(termios.tcgetattr(self.slave), self.before)
 
-    def test_terminal_is_restored_when_ended_by_a_signal_during_the_pause(self):
-        self.read_until(PROMPT)
-        os.write(self.master, b"6 3\n")
-        self.read_until(PAUSE)
-        self.assertNotEqual(termios.tcgetattr(self.slave), self.before)
-        self.process.send_signal(signal.SIGTERM)
-        self.assertEqual(self.process.wait(timeout=10), -signal.SIGTERM)
+    def test_terminal_is_restored_when_a_signal_ends_the_pause(self):
+        for ending in [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM]:
+            with self.subTest(signal=ending.name):
+                if ending != signal.SIGHUP:
+                    self.tearDown()
+                    self.start()
+                self.reach_the_pause(b"6 3\n")
+                self.assertNotEqual(termios.tcgetattr(self.slave), self.before)
+                os.kill(self.pid, ending)
+                self.assertEqual(self.status(), -ending)
+                self.assertEqual(termios.tcgetattr(self.slave), self.before)
+
+    def test_a_hangup_the_caller_ignored_stays_ignored(self):
+        self.tearDown()
+        self.start(ignore_hangup=True)
+        self.reach_the_pause()
+        os.kill(self.pid, signal.SIGHUP)
+        self.assert_still_waiting()
+        os.write(self.master, b"x")
+        self.assertEqual(self.status(), 0)
+
+    def test_a_stop_gives_the_terminal_back_and_a_continue_resumes_the_pause(self):
+        self.reach_the_pause()
+        raw = termios.tcgetattr(self.slave)
+        os.kill(self.pid, signal.SIGTSTP)
+        self.assertEqual(self.next_report(b"stopped"), signal.SIGTSTP)
         self.assertEqual(termios.tcgetattr(self.slave), self.before)
+        os.kill(self.pid, signal.SIGCONT)
+        deadline = time.monotonic() + 10
+        while termios.tcgetattr(self.slave) != raw:
+            self.assertLess(time.monotonic(), deadline, "the terminal stayed as the shell has it")
+            time.sleep(0.01)
+        self.assert_still_waiting()
+        os.write(self.master, b"x")
+        self.assertEqual(self.status(), 0)
+        self.read_until(PAUSE + b"\r\n")
+        self.assertTrue(self.screen.endswith(PAUSE + b"\r\n"), "the key was echoed")
+        self.assertEqual(termios.tcgetattr(self.slave), self.before)
+        self.assert_nothing_left_for_the_shell()
 
 
 if __name__ == "__main__":
