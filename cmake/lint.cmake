@@ -1,6 +1,5 @@
 # RIDUCI_LINT turns the analysers into tests: clang-format over every C++ file, clang-tidy and
 # cppcheck over the program's sources. Each fails on any finding.
-option(RIDUCI_LINT "Run clang-format, clang-tidy and cppcheck as tests" OFF)
 
 if(RIDUCI_LINT)
   find_program(CLANG_FORMAT clang-format REQUIRED)

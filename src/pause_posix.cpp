@@ -40,11 +40,13 @@ termios settings_to_restore;
 termios key_at_a_time;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
+// GCOVR_EXCL_START: the tests run it, but the process it ends never writes its coverage counts.
 extern "C" void restore_terminal_and_reraise(int signal_number) {
   tcsetattr(STDIN_FILENO, TCSANOW, &settings_to_restore);
   static_cast<void>(std::signal(signal_number, SIG_DFL));
   static_cast<void>(std::raise(signal_number));
 }
+// GCOVR_EXCL_STOP
 
 void catch_signal(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
