@@ -1,12 +1,15 @@
-// How long one reduction takes, class of input by class of input, beside two references: the
-// floor that any reduction must pay (one gcd of the magnitudes and two divisions) and the naive
-// loop that walks the divisor through every prime up to the smaller magnitude. After the usual
-// report it prints a table of the ratios, and the goals the reduction is held to.
+// How long one reduction takes, class of input by class of input, beside two references and two
+// peers: the floor that any reduction must pay (one gcd of the magnitudes and two divisions), the
+// naive loop that walks the divisor through every prime up to the smaller magnitude, and what a
+// C++ programmer would use instead, boost::rational<std::int32_t> and GMP's mpq_canonicalize.
+// After the usual report it prints a table of the ratios, and the goals the reduction is held to.
 
 #include <benchmark/benchmark.h>
+#include <gmp.h>
 
 #include <algorithm>
 #include <array>
+#include <boost/rational.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -36,14 +39,25 @@ struct input_class {
   bool naive_finishes;  // within a second or so
 };
 
-std::vector<fraction> random_pairs() {
+// Pairs drawn from -limit..limit. The peers refuse a zero denominator, and Boost cannot negate
+// -2147483648 when it moves a sign to the numerator, so neither is drawn, for any row.
+std::vector<fraction> random_pairs(term limit) {
   std::mt19937 random(20261216);
-  std::uniform_int_distribution<term> any_term(term_min, term_max);
+  std::uniform_int_distribution<term> any_term(-limit, limit);
   std::vector<fraction> pairs(4096);
-  for (auto& pair : pairs) {
-    pair = {any_term(random), any_term(random)};
+  for (auto& [num, den] : pairs) {
+    num = any_term(random);
+    do {
+      den = any_term(random);
+    } while (den == 0);
   }
   return pairs;
+}
+
+bool boost_can_hold(const std::vector<fraction>& pairs) {
+  return std::none_of(pairs.begin(), pairs.end(), [](const fraction& f) {
+    return f.first == term_min || f.second == term_min || f.second == 0;
+  });
 }
 
 std::vector<input_class> input_classes() {
@@ -59,7 +73,8 @@ std::vector<input_class> input_classes() {
       {"common prime: 2147483647 over 2147483647", {{term_max, term_max}}, false},
       {"common prime: 1000000007 over 2000000014", {{1000000007, 2000000014}}, false},
       {"common 46327 * 46337: 2146654199 over 2146654199", {{2146654199, 2146654199}}, false},
-      {"random pairs over the whole range", random_pairs(), false},
+      {"random pairs with magnitudes up to 1000", random_pairs(1000), false},
+      {"random pairs over the whole range", random_pairs(term_max), false},
   };
 }
 
@@ -91,6 +106,30 @@ void trial_division(benchmark::State& state) {
 
 void floor_reduce(term& num, term& den) {
   std::tie(num, den) = riduci::reference::lowest_terms(num, den);
+}
+
+void boost_reduce(term& num, term& den) {
+  const boost::rational<term> reduced(num, den);
+  num = reduced.numerator();
+  den = reduced.denominator();
+}
+
+// GMP's canonical form, in a rational made once, as a program that reduces many would keep it.
+// mpq_set_si takes the denominator unsigned, so a negative one lends its sign to the numerator.
+void gmp_reduce(term& num, term& den) {
+  struct gmp_rational {
+    mpq_t value;
+    gmp_rational() { mpq_init(value); }
+    gmp_rational(const gmp_rational&) = delete;
+    gmp_rational& operator=(const gmp_rational&) = delete;
+    ~gmp_rational() { mpq_clear(value); }
+  };
+  static gmp_rational q;
+  const long sign = den < 0 ? -1 : 1;
+  mpq_set_si(q.value, sign * num, static_cast<unsigned long>(sign * den));
+  mpq_canonicalize(q.value);
+  num = static_cast<term>(mpz_get_si(mpq_numref(q.value)));
+  den = static_cast<term>(mpz_get_si(mpq_denref(q.value)));
 }
 
 template <void (*reduction)(term&, term&)>
@@ -140,6 +179,20 @@ std::string ratio(std::optional<double> numerator, std::optional<double> denomin
   return format(value < 10 ? "%.2f" : "%.0f", value);
 }
 
+struct goal {
+  std::string what;
+  std::optional<double> ratio;
+  double limit;
+  bool at_most;  // or at least
+};
+
+void print_goal(const goal& g) {
+  const bool met = g.ratio && (g.at_most ? *g.ratio <= g.limit : *g.ratio >= g.limit);
+  std::printf("- %s: %s; goal: at %s %s: %s\n", g.what.c_str(), ratio(g.ratio, 1.0).c_str(),
+              g.at_most ? "most" : "least", format("%g", g.limit).c_str(),
+              g.ratio ? (met ? "met" : "MISSED") : "not measured");
+}
+
 // The ratios for every class measured (a filter may have left some out), then the goals.
 void print_table(const std::vector<input_class>& classes,
                  const std::map<std::string, double>& measured) {
@@ -148,35 +201,51 @@ void print_table(const std::vector<input_class>& classes,
     return found == measured.end() ? std::nullopt : std::optional<double>(found->second);
   };
   std::printf(
-      "\n| input | reduce (us) | floor (us) | naive loop (us) | reduce / floor | naive / reduce "
-      "|\n|---|--:|--:|--:|--:|--:|\n");
+      "\n| input | reduce (us) | floor (us) | Boost (us) | GMP (us) | naive loop (us) | "
+      "reduce / floor | reduce / Boost | reduce / GMP | naive / reduce |\n"
+      "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
   std::optional<double> worst;
   std::string worst_name;
   for (const input_class& c : classes) {
     const auto reduce_ns = ns("reduce", c.name);
-    std::printf("| %s | %s | %s | %s | %s | %s |\n", c.name.c_str(),
-                microseconds(reduce_ns).c_str(), microseconds(ns("floor", c.name)).c_str(),
-                microseconds(ns("naive", c.name)).c_str(),
-                ratio(reduce_ns, ns("floor", c.name)).c_str(),
-                ratio(ns("naive", c.name), reduce_ns).c_str());
+    std::printf(
+        "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", c.name.c_str(),
+        microseconds(reduce_ns).c_str(), microseconds(ns("floor", c.name)).c_str(),
+        microseconds(ns("Boost", c.name)).c_str(), microseconds(ns("GMP", c.name)).c_str(),
+        microseconds(ns("naive", c.name)).c_str(), ratio(reduce_ns, ns("floor", c.name)).c_str(),
+        ratio(reduce_ns, ns("Boost", c.name)).c_str(), ratio(reduce_ns, ns("GMP", c.name)).c_str(),
+        ratio(ns("naive", c.name), reduce_ns).c_str());
     if (reduce_ns && (!worst || *reduce_ns > *worst)) {
       worst = reduce_ns;
       worst_name = c.name;
     }
   }
   const std::string& random = classes.back().name;
+  const std::string& small = classes.at(classes.size() - 2).name;
   const std::string& at_1e5 = classes.at(3).name;
   const auto trial = ns("trial division", "2146654199 by the 4792 primes below 46341");
-  std::printf("\nGoals:\n");
-  std::printf("- the worst class (%s): %s us per reduction; goal: at most 20\n", worst_name.c_str(),
-              microseconds(worst).c_str());
-  std::printf(
-      "  (a bare trial division by the 4792 primes below 46341 takes %s us here: %s times)\n",
-      microseconds(trial).c_str(), ratio(worst, trial).c_str());
-  std::printf("- random pairs: %s times the floor; goal: at most 2\n",
-              ratio(ns("reduce", random), ns("floor", random)).c_str());
-  std::printf("- at 10^5: %s times faster than the naive loop; goal: at least 10000\n",
-              ratio(ns("naive", at_1e5), ns("reduce", at_1e5)).c_str());
+  const auto over = [](std::optional<double> a, std::optional<double> b) {
+    return a && b ? std::optional<double>(*a / *b) : std::nullopt;
+  };
+  std::printf("\nGoals, each a ratio of times measured in this run:\n");
+  for (const goal& g : {
+           goal{"random pairs over the whole range, reduce / Boost",
+                over(ns("reduce", random), ns("Boost", random)), 0.7, true},
+           goal{"random pairs over the whole range, reduce / GMP",
+                over(ns("reduce", random), ns("GMP", random)), 0.7, true},
+           goal{"random pairs with magnitudes up to 1000, reduce / Boost",
+                over(ns("reduce", small), ns("Boost", small)), 0.8, true},
+           goal{"the worst class (" + worst_name +
+                    "), reduce / a bare trial division by the 4792 primes below 46341 (" +
+                    microseconds(trial) + " us)",
+                over(worst, trial), 1.5, true},
+           goal{"random pairs over the whole range, reduce / floor",
+                over(ns("reduce", random), ns("floor", random)), 2, true},
+           goal{"at 10^5, naive loop / reduce", over(ns("naive", at_1e5), ns("reduce", at_1e5)),
+                1e4, false},
+       }) {
+    print_goal(g);
+  }
 }
 
 }  // namespace
@@ -186,6 +255,10 @@ int main(int argc, char** argv) {
   for (const input_class& c : classes) {
     benchmark::RegisterBenchmark(("reduce/" + c.name).c_str(), measure<riduci::reduce>, &c.pairs);
     benchmark::RegisterBenchmark(("floor/" + c.name).c_str(), measure<floor_reduce>, &c.pairs);
+    if (boost_can_hold(c.pairs)) {
+      benchmark::RegisterBenchmark(("Boost/" + c.name).c_str(), measure<boost_reduce>, &c.pairs);
+    }
+    benchmark::RegisterBenchmark(("GMP/" + c.name).c_str(), measure<gmp_reduce>, &c.pairs);
     if (c.naive_finishes) {
       benchmark::RegisterBenchmark(("naive/" + c.name).c_str(),
                                    measure<riduci::reference::naive_reduce>, &c.pairs);

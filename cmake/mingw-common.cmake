@@ -12,7 +12,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # One .exe that runs on a bare Windows: libgcc, libstdc++ and winpthread linked in, so that it
-# needs only the DLLs every Windows has.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# needs only the DLLs every Windows has. No time stamp goes into its header, so that two builds
+# of the same sources give the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 # Debug symbols are of no use to the people who run the shipped program.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+
+# Tests run the .exe files through Wine, in a prefix of the build's own so that they neither
+# depend on nor disturb the user's, and in Italian, as the users' consoles are (the locale must
+# exist: .ci/run generates it). mscoree and mshtml are switched off, or Wine would offer to
+# download Mono and Gecko when it creates the prefix.
+set(riduci_wine_environment
+    WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+    LANG=it_IT.UTF-8 LC_ALL=it_IT.UTF-8)

@@ -139,7 +139,8 @@ void report(std::ostream& err, std::string_view which, const read_result& term_r
   } else if (term_read.failure == read_failure::not_a_number) {
     err << "il " << which << " \"" << term_read.typed.shown() << "\" non e' un numero intero. ";
   } else {
-    err << "il " << which << " " << term_read.typed.shown() << " e' fuori dall'intervallo ammesso. ";
+    err << "il " << which << " " << term_read.typed.shown()
+        << " e' fuori dall'intervallo ammesso. ";
   }
   err << expected_input << '\n' << std::flush;
 }

@@ -10,22 +10,21 @@
 // magnitude, as a plain transcription of the method would, gives the same result but takes days
 // for two large coprime terms.
 //
-// Magnitudes are 64-bit: the magnitude of -2147483648 does not fit a term.
+// Magnitudes are unsigned 32-bit: the magnitude of -2147483648 fits one, though not a term.
 
 #include "reduce.hpp"
 
-#include <cstdint>
-#include <numeric>
-
+#include "gcd.hpp"
 #include "primes.hpp"
 
 namespace riduci {
 
 namespace {
 
-using magnitude = std::int64_t;
-
-magnitude magnitude_of(term t) { return t < 0 ? -magnitude{t} : magnitude{t}; }
+magnitude magnitude_of(term t) {
+  const auto bits = static_cast<magnitude>(t);
+  return t < 0 ? 0U - bits : bits;
+}
 
 }  // namespace
 
@@ -33,24 +32,24 @@ void reduce(term& num, term& den) {
   if (num == 0 || den == 0) {
     return;
   }
-  magnitude shared = std::gcd(magnitude_of(num), magnitude_of(den));
+  magnitude shared = binary_gcd(magnitude_of(num), magnitude_of(den));
   term divisor = 2;
-  while (magnitude{divisor} * divisor <= shared) {
+  // The divisor stays below 46341, so its square fits a magnitude.
+  while (static_cast<magnitude>(divisor) * static_cast<magnitude>(divisor) <= shared) {
     if (divides(num, divisor) && divides(den, divisor)) {
       num /= divisor;
       den /= divisor;
-      shared /= divisor;
+      shared /= static_cast<magnitude>(divisor);
     } else {
       // The loop condition keeps the divisor below 46341, so the next prime fits a term.
       divisor = static_cast<term>(next_prime(divisor));
     }
   }
-  if (shared > 1) {
-    // A prime, and no prime is 2147483648, so it fits a term.
-    const auto last = static_cast<term>(shared);
-    num /= last;
-    den /= last;
-  }
+  // What is left is 1 or the last common prime, and no prime is 2147483648, so it fits a term.
+  // Dividing by 1 is cheaper than a branch that random pairs would make unpredictable.
+  const auto last = static_cast<term>(shared);
+  num /= last;
+  den /= last;
 }
 
 }  // namespace riduci

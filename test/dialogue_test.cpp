@@ -98,8 +98,7 @@ TEST(Dialogue, ReportsATermThatCannotBeReadAndWritesNoResult) {
       {"2147483648 1", "Errore: il numeratore 2147483648 e' fuori dall'intervallo ammesso."},
       {"1 -2147483649", "Errore: il denominatore -2147483649 e' fuori dall'intervallo ammesso."},
       {"21474836470 1", "Errore: il numeratore 21474836470 e' fuori dall'intervallo ammesso."},
-      {"1 -21474836480",
-       "Errore: il denominatore -21474836480 e' fuori dall'intervallo ammesso."},
+      {"1 -21474836480", "Errore: il denominatore -21474836480 e' fuori dall'intervallo ammesso."},
       {"99999999999999999999 1",
        "Errore: il numeratore 99999999999999999999 e' fuori dall'intervallo ammesso."},
       // Long input is cut short, and bytes that are not printable ASCII are shown escaped.
@@ -156,14 +155,20 @@ TEST(Dialogue, TakesOnlyWhatItNeedsOfEndlessInput) {
     char repeated;
     std::string error;
   } const cases[] = {
-      {"", '\0', "Errore: il numeratore \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
-                 "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
-                 "\\x00\\x00\\x00\\x00...\" non e' un numero intero."},
-      {"", 'x', "Errore: il numeratore \"" + std::string(24, 'x') + "...\" non e' un numero intero."},
-      {"", '7', "Errore: il numeratore " + std::string(24, '7') + "... e' fuori dall'intervallo ammesso."},
-      {"12 ", 'x', "Errore: il denominatore \"" + std::string(24, 'x') + "...\" non e' un numero intero."},
-      {"-", '9', "Errore: il numeratore -" + std::string(23, '9') + "... e' fuori dall'intervallo ammesso."},
-      {"12", '.', "Errore: il numeratore \"12" + std::string(22, '.') + "...\" non e' un numero intero."},
+      {"", '\0',
+       "Errore: il numeratore \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+       "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+       "\\x00\\x00\\x00\\x00...\" non e' un numero intero."},
+      {"", 'x',
+       "Errore: il numeratore \"" + std::string(24, 'x') + "...\" non e' un numero intero."},
+      {"", '7',
+       "Errore: il numeratore " + std::string(24, '7') + "... e' fuori dall'intervallo ammesso."},
+      {"12 ", 'x',
+       "Errore: il denominatore \"" + std::string(24, 'x') + "...\" non e' un numero intero."},
+      {"-", '9',
+       "Errore: il numeratore -" + std::string(23, '9') + "... e' fuori dall'intervallo ammesso."},
+      {"12", '.',
+       "Errore: il numeratore \"12" + std::string(22, '.') + "...\" non e' un numero intero."},
   };
   for (const auto& c : cases) {
     endless_input typed(c.typed, c.repeated);

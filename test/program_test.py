@@ -94,6 +94,13 @@ class ThroughPipes(unittest.TestCase):
                 self.assertEqual(done.stderr, b"")
                 self.assertEqual(done.returncode, 0)
 
+    def test_the_pause_speaks_italian(self):
+        if not WINDOWS:
+            self.skipTest("only the Windows command interpreter's PAUSE has a text of its own")
+        done = run(b"12 18\n")
+        shown = done.stdout[len(PROMPT + RESULT + b"2/3" + newline()):]
+        self.assertTrue(shown.startswith(b"Premere un tasto"), shown)
+
     def test_ignores_command_line_arguments(self):
         done = run(b"12 18\n", args=["--help", "7", "9"])
         self.assert_output_then_pause(done.stdout, PROMPT + RESULT + b"2/3" + newline())
