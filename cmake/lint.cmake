@@ -1,10 +1,13 @@
 # RIDUCI_LINT turns the analysers into tests: clang-format over every C++ file, clang-tidy and
-# cppcheck over the program's sources. Each fails on any finding.
+# cppcheck over the program's sources, groff and man over the manual pages. Each fails on any
+# finding.
 
 if(RIDUCI_LINT)
   find_program(CLANG_FORMAT clang-format REQUIRED)
   find_program(CLANG_TIDY clang-tidy REQUIRED)
   find_program(CPPCHECK cppcheck REQUIRED)
+  find_program(GROFF groff REQUIRED)
+  find_program(MAN man REQUIRED)
 
   file(GLOB_RECURSE riduci_all_sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/src/*.[ch]pp ${PROJECT_SOURCE_DIR}/test/*.[ch]pp
@@ -20,4 +23,9 @@ if(RIDUCI_LINT)
            COMMAND ${CPPCHECK} --std=c++20 --language=c++ --enable=warning,style,performance,portability
                    --error-exitcode=1 --inline-suppr --quiet --suppress=missingIncludeSystem
                    -I ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src)
+  # The pages as the packages install them, version filled in.
+  add_test(NAME man_pages COMMAND ${PROJECT_SOURCE_DIR}/doc/check_man_pages.sh
+                                  ${PROJECT_BINARY_DIR}/packaging/riduci.1
+                                  ${PROJECT_BINARY_DIR}/packaging/riduci.it.1)
+  set_tests_properties(clang_format clang_tidy cppcheck man_pages PROPERTIES LABELS lint)
 endif()

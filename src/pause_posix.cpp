@@ -76,9 +76,11 @@ extern "C" void resume_key_at_a_time(int /*signal_number*/) {
   }
 }
 
+// cppcheck sees the members used only through the brace-initialised array, and so not at all.
 struct signal_disposition {
-  // cppcheck-suppress unusedStructMember ; it is used, but only through the brace-initialised array
+  // cppcheck-suppress unusedStructMember
   int signal_number;
+  // cppcheck-suppress unusedStructMember
   void (*handler)(int);
   struct sigaction previous;
 };

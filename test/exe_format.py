@@ -1,10 +1,12 @@
 """Checks what a Windows executable is made of, without running it.
 
-Usage: exe_format.py --machine i386|x86-64 FILE
+Usage: exe_format.py --machine i386|x86-64 --version X.Y.Z FILE
 
 It must be a console program (not a window program) for the given processor, PE32 for i386 and
 PE32+ for x86-64, and it may import only DLLs that every Windows has: a program that needs
-libstdc++ or winpthread DLLs fails on a machine that lacks them.
+libstdc++ or winpthread DLLs fails on a machine that lacks them. Its resources must hold what
+Explorer shows in its Properties (an Italian version block of the given version) and an
+application manifest that asks for no elevation and names the Windows versions it supports.
 """
 
 import argparse
@@ -14,10 +16,23 @@ import sys
 MACHINES = {"i386": (0x14C, 0x10B), "x86-64": (0x8664, 0x20B)}  # COFF machine, optional magic
 CONSOLE_SUBSYSTEM = 3
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll"}
+RT_VERSION, RT_MANIFEST = 16, 24
+ITALIAN_UNICODE = "041004B0"
+EXPECTED_STRINGS = {
+    "FileDescription": "Riduce una frazione ai minimi termini",
+    "ProductName": "riduci",
+    "InternalName": "riduci",
+    "OriginalFilename": "riduci.exe",
+}
+SUPPORTED_OS = {  # the compatibility ids of Windows 7, 8, 8.1, and 10 and 11
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+}
 
 
 def read_pe(data):
-    """Returns the machine, the optional header's magic, the subsystem and the imported DLLs."""
+    """Returns the machine, the optional header's magic, the subsystem, the imported DLLs, and
+    the resources as {type: bytes of its first entry}."""
     if data[:2] != b"MZ":
         raise ValueError("not an MZ executable")
     pe = struct.unpack_from("<I", data, 0x3C)[0]
@@ -29,6 +44,7 @@ def read_pe(data):
     subsystem, = struct.unpack_from("<H", data, optional + 68)
     directories = optional + (96 if magic == 0x10B else 112)
     import_rva, _ = struct.unpack_from("<II", data, directories + 8)
+    resource_rva, _ = struct.unpack_from("<II", data, directories + 16)
 
     table = optional + optional_size
     section_list = [struct.unpack_from("<IIII", data, table + 40 * i + 8) for i in range(sections)]
@@ -48,16 +64,106 @@ def read_pe(data):
         start = offset(name_rva)
         dlls.append(data[start:data.index(b"\0", start)].decode("ascii"))
         entry += 20
-    return machine, magic, subsystem, dlls
+
+    resources = {}
+    if resource_rva:
+        root = offset(resource_rva)
+
+        def entries(directory):
+            """The (id, offset from the root, is a directory) of a resource directory's entries."""
+            named, numbered = struct.unpack_from("<HH", data, directory + 12)
+            for i in range(named + numbered):
+                name, target = struct.unpack_from("<II", data, directory + 16 + 8 * i)
+                yield name, target & 0x7FFFFFFF, bool(target & 0x80000000)
+
+        for type_id, names, _ in entries(root):
+            # The first name, then its first language, is the resource Windows uses.
+            _, languages, _ = next(entries(root + names))
+            _, leaf, _ = next(entries(root + languages))
+            data_rva, size = struct.unpack_from("<II", data, root + leaf)
+            resources[type_id] = data[offset(data_rva):offset(data_rva) + size]
+    return machine, magic, subsystem, dlls, resources
+
+
+def read_version(block):
+    """Reads a VS_VERSIONINFO resource: the fixed file and product versions as "a.b.c.d", and
+    the string tables as {language and code page: {name: value}}."""
+
+    def align(n):
+        return (n + 3) & ~3
+
+    def parse(start):
+        length, value_length, text = struct.unpack_from("<HHH", block, start)
+        key_end = start + 6
+        while block[key_end:key_end + 2] != b"\0\0":
+            key_end += 2
+        key = block[start + 6:key_end].decode("utf-16-le")
+        value_start = align(key_end + 2)
+        value_size = value_length * 2 if text else value_length
+        value = block[value_start:value_start + value_size]
+        children, child = [], align(value_start + value_size)
+        while child < start + length:
+            children.append(parse(child))
+            child = align(child + struct.unpack_from("<H", block, child)[0])
+        return key, value, text, children
+
+    key, fixed, _, children = parse(0)
+    if key != "VS_VERSION_INFO" or struct.unpack_from("<I", fixed)[0] != 0xFEEF04BD:
+        raise ValueError("not a version resource")
+    file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<IIII", fixed, 8)
+
+    def dotted(ms, ls):
+        return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
+
+    tables = {}
+    for child_key, _, _, string_tables in children:
+        if child_key == "StringFileInfo":
+            for language, _, _, strings in string_tables:
+                tables[language.upper()] = {
+                    name: value.decode("utf-16-le").rstrip("\0") for name, value, _, _ in strings}
+    return dotted(file_ms, file_ls), dotted(product_ms, product_ls), tables
+
+
+def resource_problems(resources, version):
+    """What the version block and the manifest lack."""
+    problems = []
+    if RT_VERSION not in resources:
+        problems.append("no version resource")
+    else:
+        file_version, product_version, tables = read_version(resources[RT_VERSION])
+        if file_version != version + ".0" or product_version != version + ".0":
+            problems.append(f"fixed versions {file_version} and {product_version}, not {version}")
+        strings = tables.get(ITALIAN_UNICODE)
+        if strings is None:
+            problems.append(f"no Italian string table, only {', '.join(tables)}")
+        else:
+            expected = dict(EXPECTED_STRINGS, FileVersion=version, ProductVersion=version)
+            for name, value in expected.items():
+                if strings.get(name) != value:
+                    problems.append(f"{name} is {strings.get(name)!r}, not {value!r}")
+            if "riduci" not in strings.get("LegalCopyright", ""):
+                problems.append("no LegalCopyright naming riduci's authors")
+        print(f"version {file_version}, strings {strings}")
+    if RT_MANIFEST not in resources:
+        problems.append("no application manifest")
+    else:
+        manifest = resources[RT_MANIFEST].decode("utf-8")
+        if 'level="asInvoker"' not in manifest:
+            problems.append("the manifest does not run the program as its invoker")
+        missing = [os_id for os_id in SUPPORTED_OS if os_id not in manifest]
+        if missing:
+            problems.append("the manifest does not name " + ", ".join(missing))
+    return problems
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--machine", choices=MACHINES, required=True)
+    parser.add_argument("--version", required=True)
     parser.add_argument("file")
     args = parser.parse_args()
     with open(args.file, "rb") as f:
-        machine, magic, subsystem, dlls = read_pe(f.read())
+        machine, magic, subsystem, dlls, resources = read_pe(f.read())
 
     problems = []
     if (machine, magic) != MACHINES[args.machine]:
@@ -70,6 +176,7 @@ def main():
         problems.append("imports DLLs that not every Windows has: " + ", ".join(foreign))
     if not dlls:
         problems.append("no imports found")
+    problems += resource_problems(resources, args.version)
 
     print(f"{args.file}: {args.machine}, subsystem {subsystem}, imports {', '.join(dlls)}")
     for problem in problems:

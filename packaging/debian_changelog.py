@@ -1,0 +1,43 @@
+"""Writes the Debian changelog of the package, compressed, from CHANGELOG.md.
+
+Usage: debian_changelog.py CHANGELOG.md MAINTAINER OUTPUT.gz
+
+Each "## VERSION (YYYY-MM-DD HH:MM UTC)" section becomes one entry, its "- " items the entry's items.
+The compressed file carries no name and no time, so that every build writes the same bytes.
+"""
+
+import datetime
+import gzip
+import re
+import sys
+import textwrap
+
+
+def entries(markdown):
+    """Yields (version, date, items) for each release, newest first."""
+    for section in re.split(r"^## ", markdown, flags=re.M)[1:]:
+        heading, _, body = section.partition("\n")
+        version, when = re.fullmatch(r"(\S+) \((.+) UTC\)", heading.strip()).groups()
+        items = [" ".join(item.split()) for item in re.split(r"^- ", body, flags=re.M)[1:]]
+        released = datetime.datetime.fromisoformat(when).replace(tzinfo=datetime.timezone.utc)
+        yield version, released, items
+
+
+def main():
+    source, maintainer, output = sys.argv[1:]
+    with open(source, encoding="utf-8") as f:
+        markdown = f.read()
+    text = ""
+    for version, released, items in entries(markdown):
+        text += f"riduci ({version}) unstable; urgency=medium\n\n"
+        for item in items:
+            text += textwrap.fill(item.replace("`", ""), width=78, initial_indent="  * ",
+                                  subsequent_indent="    ") + "\n"
+        text += f"\n -- {maintainer}  {released.strftime('%a, %d %b %Y %H:%M:%S %z')}\n\n"
+    with open(output, "wb") as raw, gzip.GzipFile(filename="", mode="wb", compresslevel=9,
+                                                  fileobj=raw, mtime=0) as compressed:
+        compressed.write(text.rstrip("\n").encode() + b"\n")
+
+
+if __name__ == "__main__":
+    main()

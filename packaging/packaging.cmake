@@ -1,0 +1,104 @@
+# What a user receives, and how it is packed. On Windows: riduci.exe with its version resource
+# and manifest, LEGGIMI.txt in Italian, the licence and the README, in a zip. On Linux: the
+# program, its manual pages in English and Italian, and the documentation Debian asks for
+# (copyright, changelog), in a .deb and a tarball. Every package gets a SHA256SUMS beside it.
+
+include(GNUInstallDirs)
+set(riduci_packaging ${CMAKE_CURRENT_LIST_DIR})
+set(riduci_generated ${PROJECT_BINARY_DIR}/packaging)
+set(CPACK_PACKAGE_CONTACT "riduci maintainers <maintainers@users.noreply.c-seed-0557d2fc.example>")
+
+if(WIN32)
+  enable_language(RC)
+  set(riduci_manifest ${riduci_generated}/riduci.exe.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/src/riduci.exe.manifest.in ${riduci_manifest} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/src/riduci.rc.in ${riduci_generated}/riduci.rc @ONLY)
+  target_sources(riduci PRIVATE ${riduci_generated}/riduci.rc)
+
+  # Notepad on older Windows shows LF-only text as one long line.
+  configure_file(${riduci_packaging}/windows/LEGGIMI.txt.in ${riduci_generated}/LEGGIMI.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${riduci_generated}/LICENSE @ONLY
+                 NEWLINE_STYLE CRLF)
+  # Whoever unpacks the zip finds the program and what to read beside it.
+  install(TARGETS riduci RUNTIME DESTINATION .)
+  install(FILES ${riduci_generated}/LEGGIMI.txt ${riduci_generated}/LICENSE README.md
+          DESTINATION .)
+else()
+  install(TARGETS riduci RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+  # Debian's policy: manual pages and documentation compressed, with no name or time inside.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  function(riduci_compressed source output)
+    add_custom_command(OUTPUT ${output} COMMAND sh -c "gzip -9nc \"$1\" >\"$2\"" gzip ${source}
+                                                ${output} DEPENDS ${source} VERBATIM)
+  endfunction()
+  foreach(page riduci riduci.it)
+    configure_file(${PROJECT_SOURCE_DIR}/doc/${page}.1.in ${riduci_generated}/${page}.1 @ONLY)
+    riduci_compressed(${riduci_generated}/${page}.1 ${riduci_generated}/${page}.1.gz)
+  endforeach()
+  riduci_compressed(${PROJECT_SOURCE_DIR}/README.md ${riduci_generated}/README.md.gz)
+  add_custom_command(
+    OUTPUT ${riduci_generated}/changelog.gz
+    COMMAND ${Python3_EXECUTABLE} ${riduci_packaging}/debian_changelog.py
+            ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CPACK_PACKAGE_CONTACT} ${riduci_generated}/changelog.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${riduci_packaging}/debian_changelog.py VERBATIM)
+  add_custom_target(
+    riduci_documentation ALL
+    DEPENDS ${riduci_generated}/riduci.1.gz ${riduci_generated}/riduci.it.1.gz
+            ${riduci_generated}/README.md.gz ${riduci_generated}/changelog.gz)
+
+  # The licence in Debian's machine-readable form, its text taken from LICENSE.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE riduci_licence)
+  string(REGEX REPLACE "^MIT License\n\nCopyright[^\n]*\n\n" "" riduci_licence "${riduci_licence}")
+  string(REGEX REPLACE "\n+$" "" riduci_licence "${riduci_licence}")
+  string(REPLACE "\n\n" "\n.\n" riduci_licence "${riduci_licence}")
+  string(REPLACE "\n" "\n " riduci_licence " ${riduci_licence}")
+  configure_file(${riduci_packaging}/linux/copyright.in ${riduci_generated}/copyright @ONLY)
+
+  # The compiler's version string has no use in a shipped program (Debian strips it too).
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    add_custom_command(TARGET riduci POST_BUILD COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+                                                        $<TARGET_FILE:riduci> VERBATIM)
+  endif()
+
+  install(FILES ${riduci_generated}/riduci.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${riduci_generated}/riduci.it.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1
+          RENAME riduci.1.gz)
+  install(FILES ${riduci_generated}/copyright ${riduci_generated}/changelog.gz
+                ${riduci_generated}/README.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${riduci_packaging}/linux/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME riduci)
+endif()
+
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reduce a fraction to lowest terms")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_POST_BUILD_SCRIPTS ${riduci_packaging}/sha256sums.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${riduci_packaging}/generator_checks.cmake)
+if(WIN32)
+  # The linker has stripped the .exe already; stripping the packed copy again would ship other
+  # bytes than the tests ran.
+  set(CPACK_STRIP_FILES OFF)
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(CPACK_SYSTEM_NAME win32)
+  else()
+    set(CPACK_SYSTEM_NAME win64)
+  endif()
+else()
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_GENERATOR TGZ DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION math)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # CPack puts the summary above it.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+      "riduci is a small interactive console program for Italian-speaking users. It
+asks for a fraction as two whole numbers, divides out their common prime
+factors (2, 3, 5, 7, ... in turn) and prints the fraction in lowest terms,
+adding its whole-number value when the denominator comes out as 1. Each term
+keeps its own sign. On a terminal it then waits for a key. Its texts are
+Italian.")
+endif()
+include(CPack)
