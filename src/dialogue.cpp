@@ -49,6 +49,7 @@ class quote {
     cut_ = cut_ || more.cut_;
   }
 
+  // True once a character past the quote's length has come: the quote needs no more.
   [[nodiscard]] bool full() const { return cut_; }
 
   // Bytes that are not printable ASCII are escaped, so that the input cannot send control
