@@ -25,7 +25,7 @@ constexpr std::string_view whole_value_intro = "   vale a dire  ";
 constexpr std::string_view expected_input =
     "Servono due numeri interi da -2147483648 a 2147483647, separati da uno spazio.";
 
-enum class read_failure { none, missing, not_a_number, out_of_range };
+enum class read_failure { none, missing, not_a_number, out_of_range, unreadable };
 
 // What an error quotes of the input: the first few characters typed, then "..." when there were
 // more. It keeps the message on one line however long the input is, and it is all the reader
@@ -53,13 +53,14 @@ class quote {
   [[nodiscard]] bool full() const { return cut_; }
 
   // Bytes that are not printable ASCII are escaped, so that the input cannot send control
-  // sequences to the terminal through the error message.
+  // sequences to the terminal through the error message. So are the quote mark and the escape
+  // character themselves, so that the quote reads back as exactly what was typed.
   [[nodiscard]] std::string shown() const {
     constexpr std::string_view hex = "0123456789abcdef";
     std::string text;
     for (const char c : typed_) {
       const auto byte = static_cast<unsigned char>(c);
-      if (byte >= 0x20 && byte < 0x7f) {
+      if (byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\') {
         text += c;
       } else {
         text += "\\x";
@@ -94,10 +95,11 @@ int take(std::istream& in, quote& typed) {
 }
 
 // Reads one term as formatted extraction does, but takes no more of the input than an answer
-// needs: a word that is not a number only as far as its quote, and a number's digits only until
-// it is known to be out of range and its quote is full. So no input, however long, holds the
-// run up. Leading zeros, like the white space before a term, are read for as long as they come.
-read_result read_term(std::istream& in) {
+// needs: a word that is not a number, and a number's digits, only as far as the quote. So no
+// input, however long, holds the run up. Leading zeros, like the white space before a term, are
+// read for as long as they come; they say nothing of the number, so the quote keeps one only when
+// the number is zero, and a number whose quote is full is out of range.
+read_result scan_term(std::istream& in) {
   const std::istream::sentry skip_white_space(in);
   if (!skip_white_space) {
     return {.failure = read_failure::missing, .typed = {}};
@@ -115,9 +117,16 @@ read_result read_term(std::istream& in) {
     result.failure = read_failure::not_a_number;
     return result;
   }
+  while (c == '0') {
+    in.ignore();
+    c = in.peek();
+  }
+  if (!is_digit(c)) {
+    result.typed.add('0');
+  }
   const std::int64_t limit = negative ? 2147483648 : 2147483647;
   std::int64_t magnitude = 0;
-  while (is_digit(c) && (magnitude <= limit || !result.typed.full())) {
+  while (is_digit(c) && !result.typed.full()) {
     if (magnitude <= limit) {
       magnitude = magnitude * 10 + (c - '0');
     }
@@ -131,10 +140,25 @@ read_result read_term(std::istream& in) {
   return result;
 }
 
+// A term is read only if the input could be read to its end: a stream that failed (bad, as
+// opposed to ended) on the way makes it unreadable, whatever had come of it.
+read_result read_term(std::istream& in) {
+  read_result result = scan_term(in);
+  if (in.bad()) {
+    result.failure = read_failure::unreadable;
+  }
+  return result;
+}
+
 // The messages write e' for the accented e: every text the program shows is plain ASCII, which
 // any console displays the same.
 void report(std::ostream& err, std::string_view which, const read_result& term_read) {
   err << "Errore: ";
+  if (term_read.failure == read_failure::unreadable) {
+    // Nothing was mistyped, so there is nothing to explain about what to type.
+    err << "non e' stato possibile leggere il " << which << ".\n" << std::flush;
+    return;
+  }
   if (term_read.failure == read_failure::missing) {
     err << "manca il " << which << ". ";
   } else if (term_read.failure == read_failure::not_a_number) {

@@ -55,8 +55,18 @@ void catch_signal(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, nullptr);
 }
 
+// Continued in the background, the process must leave the terminal alone; it gets it back, and
+// SIGCONT again, when it is brought to the foreground.
+extern "C" void resume_key_at_a_time(int /*signal_number*/) {
+  if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &key_at_a_time);
+  }
+}
+
 // A stop hands the terminal back to the shell as it was. The stop itself is the default action,
-// taken from inside the handler, which carries on when the process is continued.
+// taken from inside the handler, which carries on when the process is continued. The kernel
+// discards the stop when no shell could continue the process (it leads its own session, say, as
+// when a terminal window runs it directly); then the pause simply goes on, key-at-a-time again.
 extern "C" void restore_terminal_and_stop(int signal_number) {
   tcsetattr(STDIN_FILENO, TCSANOW, &settings_to_restore);
   static_cast<void>(std::signal(signal_number, SIG_DFL));
@@ -66,14 +76,7 @@ extern "C" void restore_terminal_and_stop(int signal_number) {
   sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
   static_cast<void>(std::raise(signal_number));
   catch_signal(signal_number, restore_terminal_and_stop);
-}
-
-// Continued in the background, the process must leave the terminal alone; it gets it back, and
-// this signal again, when it is brought to the foreground.
-extern "C" void resume_key_at_a_time(int /*signal_number*/) {
-  if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &key_at_a_time);
-  }
+  resume_key_at_a_time(signal_number);
 }
 
 // cppcheck sees the members used only through the brace-initialised array, and so not at all.
@@ -116,8 +119,10 @@ class raw_terminal {
     const signals_held held(dispositions_);
     settings_to_restore = original;
     key_at_a_time = original;
-    // Every key is a key: Ctrl-C, Ctrl-D, Ctrl-Z and the like arrive as bytes instead of acting.
+    // Every key is a key: Ctrl-C, Ctrl-D, Ctrl-Z and the like arrive as bytes instead of acting,
+    // and Ctrl-S and Ctrl-Q too, rather than freezing and thawing the terminal's output.
     key_at_a_time.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    key_at_a_time.c_iflag &= ~static_cast<tcflag_t>(IXON);
     key_at_a_time.c_cc[VMIN] = 1;
     key_at_a_time.c_cc[VTIME] = 0;
     for (auto& disposition : dispositions_) {

@@ -37,6 +37,7 @@ TEST(Dialogue, WritesThePromptAndTheReducedFraction) {
       {"12 18\n", "2/3"},
       {"12\n18\n", "2/3"},
       {"  \t12 \n\n  18", "2/3"},
+      {"12\v18\f", "2/3"},
       {"6 3\n", "2/1   vale a dire  2"},
       {"5 1\n", "5/1   vale a dire  5"},
       {"1 1\n", "1/1   vale a dire  1"},
@@ -52,6 +53,8 @@ TEST(Dialogue, WritesThePromptAndTheReducedFraction) {
       {"-2147483648 -2147483648\n", "-1/-1"},
       {"2147483647 2147483646\n", "2147483647/2147483646"},
       {"00012 018\n", "2/3"},
+      {"000000000000000000000000002147483647 -000000000000000000000000002147483648",
+       "2147483647/-2147483648"},
       // Whatever follows the second term is left unread.
       {"12 18abc\n", "2/3"},
       {"12 18 99 zzz\n", "2/3"},
@@ -101,6 +104,18 @@ TEST(Dialogue, ReportsATermThatCannotBeReadAndWritesNoResult) {
       {"1 -21474836480", "Errore: il denominatore -21474836480 e' fuori dall'intervallo ammesso."},
       {"99999999999999999999 1",
        "Errore: il numeratore 99999999999999999999 e' fuori dall'intervallo ammesso."},
+      // Leading zeros are not quoted: the digits that put the number out of range are.
+      {"000000000000000000000000000000099999999999 1",
+       "Errore: il numeratore 99999999999 e' fuori dall'intervallo ammesso."},
+      {"000000000000000000000000021474836470 1",
+       "Errore: il numeratore 21474836470 e' fuori dall'intervallo ammesso."},
+      {"-000000000000000000000000021474836480 1",
+       "Errore: il numeratore -21474836480 e' fuori dall'intervallo ammesso."},
+      {"1 000000000000000000000000021474836470",
+       "Errore: il denominatore 21474836470 e' fuori dall'intervallo ammesso."},
+      {"1 -000000000000000000000000021474836480",
+       "Errore: il denominatore -21474836480 e' fuori dall'intervallo ammesso."},
+      {"000.5 1", "Errore: il numeratore \"0.5\" non e' un numero intero."},
       // Long input is cut short, and bytes that are not printable ASCII are shown escaped.
       {"1234567890123456789012345678901234567890 1",
        "Errore: il numeratore 123456789012345678901234... e' fuori dall'intervallo ammesso."},
@@ -112,6 +127,12 @@ TEST(Dialogue, ReportsATermThatCannotBeReadAndWritesNoResult) {
        "Errore: il numeratore \"abcdefghijklmnopqrstuvwx...\" non e' un numero intero."},
       {"abc\r\n", "Errore: il numeratore \"abc\" non e' un numero intero."},
       {"abc\t18", "Errore: il numeratore \"abc\" non e' un numero intero."},
+      {"abc\v18", "Errore: il numeratore \"abc\" non e' un numero intero."},
+      {"abc\f18", "Errore: il numeratore \"abc\" non e' un numero intero."},
+      {"a\x1f b", "Errore: il numeratore \"a\\x1f\" non e' un numero intero."},
+      // The quote mark and the escape character are escaped too, so the quote reads back whole.
+      {"a\"b 1", "Errore: il numeratore \"a\\x22b\" non e' un numero intero."},
+      {"a\\x41 1", "Errore: il numeratore \"a\\x5cx41\" non e' un numero intero."},
       {"a\x7f\x01 1", "Errore: il numeratore \"a\\x7f\\x01\" non e' un numero intero."},
       {"\x1b[2Jx 1", "Errore: il numeratore \"\\x1b[2Jx\" non e' un numero intero."},
       {"dodici\xc3\xa8 1", "Errore: il numeratore \"dodici\\xc3\\xa8\" non e' un numero intero."},
@@ -179,6 +200,43 @@ TEST(Dialogue, TakesOnlyWhatItNeedsOfEndlessInput) {
     EXPECT_EQ(err.str(), c.error + expected_input) << c.typed << c.repeated;
     // The quote and one more character to know that "..." follows, besides what was typed.
     EXPECT_LE(typed.taken, c.typed.size() + 26) << c.typed << c.repeated;
+  }
+}
+
+// Input whose reading fails after the typed text, as a directory or a broken device fails: the
+// stream goes bad, which is not the end of the input.
+class failing_input : public std::streambuf {
+ public:
+  explicit failing_input(const std::string& typed) : typed_(typed) {
+    setg(typed_.data(), typed_.data(), typed_.data() + typed_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+ private:
+  std::string typed_;
+};
+
+TEST(Dialogue, ReportsAnInputThatCannotBeReadAsSuch) {
+  struct {
+    std::string typed;
+    std::string error;
+  } const cases[] = {
+      {"", "Errore: non e' stato possibile leggere il numeratore.\n"},
+      {"  12", "Errore: non e' stato possibile leggere il numeratore.\n"},
+      {"12 ", "Errore: non e' stato possibile leggere il denominatore.\n"},
+      // Digits cut short by the failure are not a term.
+      {"12 1", "Errore: non e' stato possibile leggere il denominatore.\n"},
+  };
+  for (const auto& c : cases) {
+    failing_input typed(c.typed);
+    std::istream in(&typed);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(dialogue(in, out, err), 1) << c.typed;
+    EXPECT_EQ(out.str(), prompt) << c.typed;
+    EXPECT_EQ(err.str(), c.error) << c.typed;
   }
 }
 

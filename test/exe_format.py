@@ -17,6 +17,7 @@ MACHINES = {"i386": (0x14C, 0x10B), "x86-64": (0x8664, 0x20B)}  # COFF machine, 
 CONSOLE_SUBSYSTEM = 3
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll"}
 RT_VERSION, RT_MANIFEST = 16, 24
+ITALIAN = 0x0410  # the language id of Italian (Italy)
 ITALIAN_UNICODE = "041004B0"
 EXPECTED_STRINGS = {
     "FileDescription": "Riduce una frazione ai minimi termini",
@@ -32,7 +33,7 @@ SUPPORTED_OS = {  # the compatibility ids of Windows 7, 8, 8.1, and 10 and 11
 
 def read_pe(data):
     """Returns the machine, the optional header's magic, the subsystem, the imported DLLs, and
-    the resources as {type: bytes of its first entry}."""
+    the resources as {type: (language, bytes) of its first entry}."""
     if data[:2] != b"MZ":
         raise ValueError("not an MZ executable")
     pe = struct.unpack_from("<I", data, 0x3C)[0]
@@ -79,9 +80,9 @@ def read_pe(data):
         for type_id, names, _ in entries(root):
             # The first name, then its first language, is the resource Windows uses.
             _, languages, _ = next(entries(root + names))
-            _, leaf, _ = next(entries(root + languages))
+            language, leaf, _ = next(entries(root + languages))
             data_rva, size = struct.unpack_from("<II", data, root + leaf)
-            resources[type_id] = data[offset(data_rva):offset(data_rva) + size]
+            resources[type_id] = language, data[offset(data_rva):offset(data_rva) + size]
     return machine, magic, subsystem, dlls, resources
 
 
@@ -130,7 +131,11 @@ def resource_problems(resources, version):
     if RT_VERSION not in resources:
         problems.append("no version resource")
     else:
-        file_version, product_version, tables = read_version(resources[RT_VERSION])
+        language, block = resources[RT_VERSION]
+        if language != ITALIAN:
+            problems.append(f"the version resource is declared in language {language:#06x}, "
+                            f"not Italian ({ITALIAN:#06x})")
+        file_version, product_version, tables = read_version(block)
         if file_version != version + ".0" or product_version != version + ".0":
             problems.append(f"fixed versions {file_version} and {product_version}, not {version}")
         strings = tables.get(ITALIAN_UNICODE)
@@ -147,7 +152,7 @@ def resource_problems(resources, version):
     if RT_MANIFEST not in resources:
         problems.append("no application manifest")
     else:
-        manifest = resources[RT_MANIFEST].decode("utf-8")
+        manifest = resources[RT_MANIFEST][1].decode("utf-8")
         if 'level="asInvoker"' not in manifest:
             problems.append("the manifest does not run the program as its invoker")
         missing = [os_id for os_id in SUPPORTED_OS if os_id not in manifest]

@@ -13,6 +13,7 @@ import select
 import signal
 import subprocess
 import sys
+import tempfile
 import termios
 import threading
 import time
@@ -117,12 +118,23 @@ class ThroughPipes(unittest.TestCase):
                 self.assertEqual(done.returncode, 1)
 
     def test_no_input_at_all_fails_as_missing_input(self):
-        for name, how in [("empty", {"stdin": subprocess.DEVNULL}),
+        done = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        self.assert_output_then_pause(done.stdout, PROMPT)
+        self.assertTrue(done.stderr.startswith(b"Errore: manca il numeratore."))
+        self.assertEqual(done.returncode, 1)
+
+    def test_input_that_cannot_be_read_is_reported_as_such(self):
+        if WINDOWS:
+            self.skipTest("Wine hands a Windows program neither a folder nor a closed input")
+        folder = os.open("/", os.O_RDONLY)
+        self.addCleanup(os.close, folder)
+        for name, how in [("a folder", {"stdin": folder}),
                           ("closed", {"preexec_fn": lambda: os.close(0)})]:
             with self.subTest(stdin=name):
                 done = subprocess.run(PROGRAM, capture_output=True, timeout=30, **how)
                 self.assert_output_then_pause(done.stdout, PROMPT)
-                self.assertTrue(done.stderr.startswith(b"Errore: manca il numeratore."))
+                self.assertEqual(done.stderr,
+                                 b"Errore: non e' stato possibile leggere il numeratore.\n")
                 self.assertEqual(done.returncode, 1)
 
     def test_input_at_the_extremes_gets_a_clear_answer_in_constant_memory(self):
@@ -217,19 +229,26 @@ class ThroughPipes(unittest.TestCase):
 # the program as the foreground process group, and reports on the pipe given as its first
 # argument the program's pid, every stop, and the exit status. Being the program's parent in the
 # same session, it keeps the program's process group from being orphaned, so a stop signal stops
-# it as it would under a real shell.
+# it as it would under a real shell. After a stop it takes the terminal back, as a shell does,
+# and waits for a command on the pipe given as its second argument: "fg" gives the terminal to
+# the program and continues it, "bg" continues it in the background. Its other arguments: 1 to
+# ignore hangups (nohup), a file for the program's standard output or "-" for the terminal, and
+# the program.
 SHELL = r"""
 import os, resource, signal, sys
-report, ignore_hangup, program = int(sys.argv[1]), sys.argv[2] == "1", sys.argv[3:]
+report, commands = int(sys.argv[1]), os.fdopen(int(sys.argv[2]), "rb", buffering=0)
+ignore_hangup, output, program = sys.argv[3] == "1", sys.argv[4], sys.argv[5:]
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+if ignore_hangup:
+    signal.signal(signal.SIGHUP, signal.SIG_IGN)
 pid = os.fork()
 if pid == 0:
     os.setpgid(0, 0)
     os.tcsetpgrp(0, os.getpid())
     for restored in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ):
         signal.signal(restored, signal.SIG_DFL)
-    if ignore_hangup:
-        signal.signal(signal.SIGHUP, signal.SIG_IGN)
+    if output != "-":
+        os.dup2(os.open(output, os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
     os.execvp(program[0], program)
 try:
@@ -241,7 +260,11 @@ os.write(report, b"pid %d\n" % pid)
 while True:
     _, status = os.waitpid(pid, os.WUNTRACED)
     if os.WIFSTOPPED(status):
+        os.tcsetpgrp(0, os.getpgrp())
         os.write(report, b"stopped %d\n" % os.WSTOPSIG(status))
+        if commands.readline() == b"fg\n":
+            os.tcsetpgrp(0, pid)
+        os.killpg(pid, signal.SIGCONT)
     else:
         os.write(report, b"ended %d\n" % os.waitstatus_to_exitcode(status))
         break
@@ -256,20 +279,30 @@ class OnATerminal(unittest.TestCase):
             self.skipTest("a Windows console is not a pseudo-terminal")
         self.start()
 
-    def start(self, ignore_hangup=False):
+    def start(self, ignore_hangup=False, output="-", alone=False):
+        """Starts the program under the shell, or with alone=True as the leader of a session of
+        its own, as a terminal window runs it: then no shell could continue it after a stop."""
         self.master, self.slave = os.openpty()
         self.before = termios.tcgetattr(self.slave)
-        reports, report_end = os.pipe()
-        self.shell = subprocess.Popen(
-            [sys.executable, "-c", SHELL, str(report_end), "1" if ignore_hangup else "0"]
-            + PROGRAM,
-            stdin=self.slave, stdout=self.slave, stderr=self.slave, pass_fds=(report_end,),
-            start_new_session=True,
-            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-        os.close(report_end)
-        self.reports = reports
         self.pending_reports = b""
         self.screen = b""
+        self.reports = self.commands = None
+        on_the_terminal = {"stdin": self.slave, "stdout": self.slave, "stderr": self.slave,
+                           "start_new_session": True,
+                           "preexec_fn": lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)}
+        if alone:
+            self.shell = subprocess.Popen(PROGRAM, **on_the_terminal)
+            self.pid = self.shell.pid
+            return
+        reports, report_end = os.pipe()
+        command_end, self.commands = os.pipe()
+        self.shell = subprocess.Popen(
+            [sys.executable, "-c", SHELL, str(report_end), str(command_end),
+             "1" if ignore_hangup else "0", output] + PROGRAM,
+            pass_fds=(report_end, command_end), **on_the_terminal)
+        os.close(report_end)
+        os.close(command_end)
+        self.reports = reports
         self.pid = int(self.next_report(b"pid"))
 
     def tearDown(self):
@@ -277,9 +310,9 @@ class OnATerminal(unittest.TestCase):
             with contextlib.suppress(ProcessLookupError):
                 os.kill(self.pid, signal.SIGKILL)
             self.shell.wait(timeout=10)
-        os.close(self.reports)
-        os.close(self.master)
-        os.close(self.slave)
+        for end in (self.reports, self.commands, self.master, self.slave):
+            if end is not None:
+                os.close(end)
 
     def next_report(self, kind, timeout=10):
         """Waits for the shell's next report, which must be of this kind; returns its value."""
@@ -296,7 +329,12 @@ class OnATerminal(unittest.TestCase):
         return int(value)
 
     def status(self):
+        if self.reports is None:
+            return self.shell.wait(timeout=10)
         return self.next_report(b"ended")
+
+    def to_the_shell(self, command):
+        os.write(self.commands, command + b"\n")
 
     def read_until(self, text, timeout=10):
         deadline = time.monotonic() + timeout
@@ -307,27 +345,53 @@ class OnATerminal(unittest.TestCase):
                 self.fail(f"{text!r} never appeared; the screen shows {self.screen!r}")
             self.screen += os.read(self.master, 4096)
 
+    def wait_until_reading(self):
+        """Waits until the program sleeps in a read of the terminal with no signal pending, so
+        that what the test does next finds it there and not on its way."""
+        deadline = time.monotonic() + 10
+        while True:
+            with open(f"/proc/{self.pid}/wchan") as wchan, open(f"/proc/{self.pid}/status") as st:
+                waiting_in, fields = wchan.read(), dict(
+                    line.split(":", 1) for line in st.read().splitlines())
+            pending = int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
+            if waiting_in in ("wait_woken", "n_tty_read") and pending == 0:
+                return
+            self.assertLess(time.monotonic(), deadline,
+                            f"the program never waited on the terminal (it is in {waiting_in})")
+            time.sleep(0.01)
+
     def assert_still_waiting(self):
         time.sleep(0.3)
         self.assertIsNone(self.shell.poll(), "the program did not wait")
-        self.assertEqual(self.pending_reports, b"")
-        ready, _, _ = select.select([self.reports], [], [], 0)
-        self.assertFalse(ready, "the program did not wait")
+        if self.reports is not None:
+            self.assertEqual(self.pending_reports, b"")
+            ready, _, _ = select.select([self.reports], [], [], 0)
+            self.assertFalse(ready, "the program did not wait")
 
     def assert_nothing_left_for_the_shell(self):
         pending = fcntl.ioctl(self.slave, termios.FIONREAD, b"\0\0\0\0")
         self.assertEqual(int.from_bytes(pending, sys.byteorder), 0)
 
+    def assert_key_ends_the_pause(self, key=b"x"):
+        os.write(self.master, key)
+        self.assertEqual(self.status(), 0)
+        self.read_until(PAUSE + b"\r\n")
+        self.assertTrue(self.screen.endswith(PAUSE + b"\r\n"), "the key was echoed")
+        self.assertEqual(termios.tcgetattr(self.slave), self.before)
+        self.assert_nothing_left_for_the_shell()
+
     def reach_the_pause(self, typed=b"12 18\n"):
         self.read_until(PROMPT)
         os.write(self.master, typed)
         self.read_until(PAUSE)
+        self.wait_until_reading()
 
     def test_prompt_result_and_pause_then_any_key_ends_it(self):
-        # Ctrl-C, Ctrl-D and Ctrl-Z are keys like any other; an arrow sends several bytes at once,
-        # or in two pieces over a slow connection; a paste sends many.
-        keys = [(b"x",), (b"\x03",), (b"\x04",), (b"\x1a",), (b"\x1b[A",), (b"\x1b", b"[A"),
-                (b"\x1bO", b"P"), (b"incollato " * 300,)]
+        # Ctrl-C, Ctrl-D and Ctrl-Z are keys like any other, and so are Ctrl-S and Ctrl-Q, which
+        # would otherwise freeze and thaw the terminal; an arrow sends several bytes at once, or
+        # in two pieces over a slow connection; a paste sends many.
+        keys = [(b"x",), (b"\x03",), (b"\x04",), (b"\x1a",), (b"\x13",), (b"\x11",),
+                (b"\x1b[A",), (b"\x1b", b"[A"), (b"\x1bO", b"P"), (b"incollato " * 300,)]
         for key in keys:
             with self.subTest(key=key[0][:10]):
                 if key != keys[0]:
@@ -340,14 +404,10 @@ class OnATerminal(unittest.TestCase):
                 self.assertEqual(self.screen,
                                  PROMPT + b"12 18\r\n" + RESULT + b"2/3\r\n" + PAUSE)
                 self.assert_still_waiting()
-                for piece in key:
+                for piece in key[:-1]:
                     os.write(self.master, piece)
                     time.sleep(0.01)
-                self.assertEqual(self.status(), 0)
-                self.read_until(PAUSE + b"\r\n")
-                self.assertTrue(self.screen.endswith(PAUSE + b"\r\n"), "the key was echoed")
-                self.assertEqual(termios.tcgetattr(self.slave), self.before)
-                self.assert_nothing_left_for_the_shell()
+                self.assert_key_ends_the_pause(key[-1])
 
     def test_a_key_typed_before_the_pause_does_not_end_it(self):
         self.reach_the_pause(b"6 3\nx")
@@ -361,6 +421,28 @@ class OnATerminal(unittest.TestCase):
         self.assert_still_waiting()
         os.write(self.master, b" ")
         self.assertEqual(self.status(), 1)
+        self.assertEqual(termios.tcgetattr(self.slave), self.before)
+
+    def test_the_pause_waits_on_the_terminal_when_the_output_goes_to_a_file(self):
+        self.tearDown()
+        with tempfile.TemporaryDirectory() as folder:
+            output = os.path.join(folder, "risultato.txt")
+            self.start(output=output)
+            os.write(self.master, b"12 18\n")
+            expected = PROMPT + RESULT + b"2/3\n" + PAUSE
+            deadline = time.monotonic() + 10
+            written = b""
+            while written != expected:
+                self.assertLess(time.monotonic(), deadline, f"the file holds {written!r}")
+                time.sleep(0.01)
+                with contextlib.suppress(FileNotFoundError), open(output, "rb") as result:
+                    written = result.read()
+            self.wait_until_reading()
+            self.assert_still_waiting()
+            os.write(self.master, b"x")
+            self.assertEqual(self.status(), 0)
+            with open(output, "rb") as result:
+                self.assertEqual(result.read(), expected + b"\n")
         self.assertEqual(termios.tcgetattr(self.slave), self.before)
 
     def test_terminal_is_restored_when_a_signal_ends_the_pause(self):
@@ -384,24 +466,53 @@ class OnATerminal(unittest.TestCase):
         os.write(self.master, b"x")
         self.assertEqual(self.status(), 0)
 
-    def test_a_stop_gives_the_terminal_back_and_a_continue_resumes_the_pause(self):
+    def test_a_terminal_that_goes_away_ends_the_pause_even_with_hangups_ignored(self):
+        self.tearDown()
+        self.start(ignore_hangup=True)
+        self.reach_the_pause()
+        os.close(self.master)
+        self.master = None
+        # The result line was written before the terminal went.
+        self.assertEqual(self.status(), 0)
+
+    def test_a_stop_gives_the_terminal_back_and_each_continue_resumes_the_pause(self):
+        self.reach_the_pause()
+        raw = termios.tcgetattr(self.slave)
+        for _ in range(2):
+            os.kill(self.pid, signal.SIGTSTP)
+            self.assertEqual(self.next_report(b"stopped"), signal.SIGTSTP)
+            self.assertEqual(termios.tcgetattr(self.slave), self.before)
+            self.to_the_shell(b"fg")
+            self.wait_until_reading()
+            self.assertEqual(termios.tcgetattr(self.slave), raw)
+        self.assert_still_waiting()
+        self.assert_key_ends_the_pause()
+
+    def test_a_continue_in_the_background_leaves_the_terminal_alone(self):
         self.reach_the_pause()
         raw = termios.tcgetattr(self.slave)
         os.kill(self.pid, signal.SIGTSTP)
         self.assertEqual(self.next_report(b"stopped"), signal.SIGTSTP)
+        self.to_the_shell(b"bg")
+        # In the background the program may not read the terminal: it stops until brought back.
+        self.assertEqual(self.next_report(b"stopped"), signal.SIGTTIN)
         self.assertEqual(termios.tcgetattr(self.slave), self.before)
-        os.kill(self.pid, signal.SIGCONT)
-        deadline = time.monotonic() + 10
-        while termios.tcgetattr(self.slave) != raw:
-            self.assertLess(time.monotonic(), deadline, "the terminal stayed as the shell has it")
-            time.sleep(0.01)
-        self.assert_still_waiting()
-        os.write(self.master, b"x")
-        self.assertEqual(self.status(), 0)
-        self.read_until(PAUSE + b"\r\n")
-        self.assertTrue(self.screen.endswith(PAUSE + b"\r\n"), "the key was echoed")
-        self.assertEqual(termios.tcgetattr(self.slave), self.before)
-        self.assert_nothing_left_for_the_shell()
+        self.to_the_shell(b"fg")
+        self.wait_until_reading()
+        self.assertEqual(termios.tcgetattr(self.slave), raw)
+        self.assert_key_ends_the_pause()
+
+    def test_a_stop_that_the_kernel_discards_leaves_the_pause_waiting_for_a_key(self):
+        self.tearDown()
+        self.start(alone=True)
+        self.reach_the_pause()
+        raw = termios.tcgetattr(self.slave)
+        os.kill(self.pid, signal.SIGTSTP)
+        self.wait_until_reading()
+        with open(f"/proc/{self.pid}/stat") as stat:
+            self.assertNotEqual(stat.read().rsplit(")", 1)[1].split()[0], "T", "it stopped")
+        self.assertEqual(termios.tcgetattr(self.slave), raw)
+        self.assert_key_ends_the_pause()
 
 
 if __name__ == "__main__":
