@@ -5,4 +5,8 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   if(NOT riduci_shlibdeps)
     message(FATAL_ERROR "dpkg-shlibdeps is missing: apt-get install dpkg-dev")
   endif()
+  # dpkg-shlibdeps looks for the libraries of the architecture it is told, in Debian's multiarch
+  # folders; a cross-compiled program needs the target's installed there (libc6:arm64, say), or
+  # it would find none and fail.
+  set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
 endif()
