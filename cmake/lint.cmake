@@ -12,9 +12,10 @@ if(RIDUCI_LINT)
   file(GLOB_RECURSE riduci_all_sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/src/*.[ch]pp ${PROJECT_SOURCE_DIR}/test/*.[ch]pp
        ${PROJECT_SOURCE_DIR}/fuzz/*.[ch]pp ${PROJECT_SOURCE_DIR}/bench/*.[ch]pp)
-  # clang-tidy needs each file's compile command, and this build has none for Windows's pause.
+  # clang-tidy needs each file's compile command, and this build has none for the pauses of
+  # Windows and of the page.
   file(GLOB riduci_native_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
-  list(FILTER riduci_native_sources EXCLUDE REGEX "_windows\\.cpp$")
+  list(FILTER riduci_native_sources EXCLUDE REGEX "_(windows|web)\\.cpp$")
 
   add_test(NAME clang_format COMMAND ${CLANG_FORMAT} --dry-run -Werror ${riduci_all_sources})
   add_test(NAME clang_tidy COMMAND ${CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet

@@ -20,15 +20,12 @@
 #include <cerrno>
 #include <csignal>
 #include <iostream>
-#include <string_view>
 
 #include "pause.hpp"
 
 namespace riduci {
 
 namespace {
-
-constexpr std::string_view pause_text = "Premere un tasto per continuare . . . ";
 
 // An arrow or a function key sends several bytes, which may reach a slow connection in more than
 // one piece. Bytes that follow the first one within this time belong to the same key.

@@ -203,6 +203,9 @@ TEST(Dialogue, TakesOnlyWhatItNeedsOfEndlessInput) {
   }
 }
 
+// A stream buffer reports a failed read by throwing, which the stream turns into its bad state;
+// the page's WebAssembly has no exceptions, and so no read errors to tell apart either.
+#if defined(__cpp_exceptions)
 // Input whose reading fails after the typed text, as a directory or a broken device fails: the
 // stream goes bad, which is not the end of the input.
 class failing_input : public std::streambuf {
@@ -239,6 +242,7 @@ TEST(Dialogue, ReportsAnInputThatCannotBeReadAsSuch) {
     EXPECT_EQ(err.str(), c.error) << c.typed;
   }
 }
+#endif
 
 // Stands for standard output on a full disk: every write fails.
 class full_device : public std::streambuf {

@@ -1,9 +1,12 @@
 """The built program as a user or a script meets it: through pipes and on a terminal.
 
-Usage: program_test.py [--windows] COMMAND [ARG...]
+Usage: program_test.py [--windows | --web] COMMAND [ARG...]
 
 COMMAND starts the program. With --windows it is a Windows program (run under Wine, say): lines
 end in CRLF, the command interpreter's PAUSE follows every run, and there is no terminal test.
+With --web it is the page's WebAssembly module (run under Node's WASI, say): its pause shows its
+text and waits for the page, which under a plain runner returns at once, and its terminal is the
+page's, tested in a browser.
 """
 
 import contextlib
@@ -21,6 +24,7 @@ import unittest
 
 PROGRAM = []
 WINDOWS = False
+WEB = False
 
 PROMPT = b"Assegna una frazione: (num den)  "
 RESULT = b"La frazione ridotta risulta: "
@@ -66,10 +70,13 @@ def run_measured(stdin, timeout=60):
 
 class ThroughPipes(unittest.TestCase):
     def assert_output_then_pause(self, output, expected):
-        """Standard output is what the dialogue writes, followed on Windows by PAUSE's text."""
+        """Standard output is what the dialogue writes, followed on Windows by PAUSE's text and
+        in the page by the pause's own."""
         if WINDOWS:
             self.assertEqual(output[:len(expected)], expected)
             self.assertNotEqual(output[len(expected):], b"", "PAUSE showed nothing")
+        elif WEB:
+            self.assertEqual(output, expected + PAUSE + b"\n")
         else:
             self.assertEqual(output, expected)
 
@@ -126,6 +133,8 @@ class ThroughPipes(unittest.TestCase):
     def test_input_that_cannot_be_read_is_reported_as_such(self):
         if WINDOWS:
             self.skipTest("Wine hands a Windows program neither a folder nor a closed input")
+        if WEB:
+            self.skipTest("WebAssembly's C++ library reports a failed read as the end of the input")
         folder = os.open("/", os.O_RDONLY)
         self.addCleanup(os.close, folder)
         for name, how in [("a folder", {"stdin": folder}),
@@ -277,6 +286,8 @@ class OnATerminal(unittest.TestCase):
     def setUp(self):
         if WINDOWS:
             self.skipTest("a Windows console is not a pseudo-terminal")
+        if WEB:
+            self.skipTest("the page is the terminal of the WebAssembly module")
         self.start()
 
     def start(self, ignore_hangup=False, output="-", alone=False):
@@ -519,6 +530,9 @@ if __name__ == "__main__":
     PROGRAM = sys.argv[1:]
     if PROGRAM[:1] == ["--windows"]:
         WINDOWS = True
+        PROGRAM = PROGRAM[1:]
+    elif PROGRAM[:1] == ["--web"]:
+        WEB = True
         PROGRAM = PROGRAM[1:]
     if not PROGRAM:
         sys.exit(__doc__)

@@ -1,0 +1,6 @@
+# A WASI program is one .wasm module, statically linked.
+set(CMAKE_EXECUTABLE_SUFFIX .wasm)
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+set(CMAKE_SHARED_LIBRARY_PREFIX lib)
+set(CMAKE_STATIC_LIBRARY_PREFIX lib)
+set(CMAKE_STATIC_LIBRARY_SUFFIX .a)

@@ -1,0 +1,155 @@
+// The page's console: it runs riduci's WebAssembly module as a terminal runs the program, and
+// starts it again when it ends, each run below the last. It only carries keys in and text out:
+// every text the page shows, and every rule, is the program's own.
+
+import { ConsoleStdout, Fd, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
+import * as asyncify from "asyncify-wasm";
+
+/* global RIDUCI_MODULE -- the program's module, deflated and in base64, put in by build_page.mjs */
+
+const screen = document.getElementById("schermo");
+const line = document.getElementById("riga");
+const field = document.getElementById("termini");
+
+// Keys that type nothing on their own: at the pause, as in a terminal, they are not a key.
+const modifiers = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn"]);
+
+// Standard input: what the user has sent, waiting to be read. A read finds it empty only when the
+// program waits for a line; the page then asks for one.
+class Keyboard extends Fd {
+  constructor() {
+    super();
+    this.pending = new Uint8Array(0);
+  }
+
+  send(bytes) {
+    const joined = new Uint8Array(this.pending.length + bytes.length);
+    joined.set(this.pending);
+    joined.set(bytes, this.pending.length);
+    this.pending = joined;
+  }
+
+  fd_read(size) {
+    const data = this.pending.slice(0, size);
+    this.pending = this.pending.slice(data.length);
+    return { ret: wasi.ERRNO_SUCCESS, data };
+  }
+
+  fd_fdstat_get() {
+    const fdstat = new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0);
+    fdstat.fs_rights_base = BigInt(wasi.RIGHTS_FD_READ);
+    return { ret: wasi.ERRNO_SUCCESS, fdstat };
+  }
+}
+
+// Appends text to the run as a span of the given class, or to the run's last span when that is
+// of the same class (a stream written a piece at a time); returns the span.
+function show(run, text, kind) {
+  const before = line.parentElement === run ? line : null;
+  const last = before ? before.previousElementSibling : run.lastElementChild;
+  let span = last;
+  if (!last || last.className !== kind) {
+    span = document.createElement("span");
+    span.className = kind;
+    run.insertBefore(span, before);
+  }
+  span.append(text);
+  span.scrollIntoView({ block: "nearest" });
+  return span;
+}
+
+// Resolves with the line the user sends, shown after the prompt as a terminal echoes it.
+function readLine(run, prompt) {
+  run.append(line);
+  if (prompt) {
+    field.setAttribute("aria-labelledby", prompt.id);
+  }
+  line.hidden = false;
+  field.value = "";
+  field.focus();
+  return new Promise((resolve) => {
+    line.onsubmit = (event) => {
+      event.preventDefault();
+      line.onsubmit = null;
+      line.hidden = true;
+      show(run, `${field.value}\n`, "digitato");
+      resolve(new TextEncoder().encode(`${field.value}\n`));
+    };
+  });
+}
+
+// Resolves at the next key or tap anywhere on the page.
+function anyKey() {
+  return new Promise((resolve) => {
+    const done = (event) => {
+      if (event.type === "keydown" && modifiers.has(event.key)) {
+        return;
+      }
+      event.preventDefault();
+      document.removeEventListener("keydown", done);
+      document.removeEventListener("click", done);
+      resolve();
+    };
+    document.addEventListener("keydown", done);
+    document.addEventListener("click", done);
+  });
+}
+
+// One run of the program, from its prompt to its exit; returns its exit status.
+async function runOnce(module, number) {
+  const run = document.createElement("div");
+  run.className = "esecuzione";
+  screen.append(run);
+  const keyboard = new Keyboard();
+  let lastShown = null;
+  const decoder = new TextDecoder();
+  const output = (kind) =>
+    new ConsoleStdout((bytes) => {
+      lastShown = show(run, decoder.decode(bytes), kind);
+      lastShown.id ||= `esecuzione-${number}-${run.childElementCount}`;
+    });
+  const system = new WASI(["riduci"], [], [keyboard, output("uscita"), output("errore")]);
+
+  const standard = system.wasiImport;
+  const imports = {
+    wasi_snapshot_preview1: {
+      ...standard,
+      fd_read(fd, ...rest) {
+        if (fd !== 0 || keyboard.pending.length > 0) {
+          return standard.fd_read(fd, ...rest);
+        }
+        return readLine(run, lastShown).then((bytes) => {
+          keyboard.send(bytes);
+          return standard.fd_read(fd, ...rest);
+        });
+      },
+    },
+    riduci: { wait_for_key: anyKey },
+  };
+  const instance = await asyncify.instantiate(module, imports);
+  system.inst = instance;
+  let status = 0;
+  try {
+    await instance.exports._start();
+  } catch (error) {
+    if (!(error instanceof WASIProcExit)) {
+      throw error;
+    }
+    status = error.code;
+  }
+  run.dataset.stato = String(status);
+  return status;
+}
+
+// The module comes with the page, compressed and in base64 inside the script, so that the page
+// needs no other file: a browser reads no file beside a page opened from disk.
+async function main() {
+  const packed = Uint8Array.from(atob(RIDUCI_MODULE), (c) => c.charCodeAt(0));
+  const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+  const module = await WebAssembly.compile(await new Response(unpacked).arrayBuffer());
+  for (let number = 1; ; number += 1) {
+    await runOnce(module, number);
+  }
+}
+
+main();
