@@ -486,31 +486,36 @@ class OnATerminal(unittest.TestCase):
         # The result line was written before the terminal went.
         self.assertEqual(self.status(), 0)
 
+    def stop(self):
+        """Stops the program at the pause; the shell then has the terminal, as it was."""
+        os.kill(self.pid, signal.SIGTSTP)
+        self.assertEqual(self.next_report(b"stopped"), signal.SIGTSTP)
+        self.assertEqual(termios.tcgetattr(self.slave), self.before)
+
+    def bring_back(self, raw):
+        """Continues the program in the foreground, where it waits key-at-a-time again."""
+        self.to_the_shell(b"fg")
+        self.wait_until_reading()
+        self.assertEqual(termios.tcgetattr(self.slave), raw)
+
     def test_a_stop_gives_the_terminal_back_and_each_continue_resumes_the_pause(self):
         self.reach_the_pause()
         raw = termios.tcgetattr(self.slave)
         for _ in range(2):
-            os.kill(self.pid, signal.SIGTSTP)
-            self.assertEqual(self.next_report(b"stopped"), signal.SIGTSTP)
-            self.assertEqual(termios.tcgetattr(self.slave), self.before)
-            self.to_the_shell(b"fg")
-            self.wait_until_reading()
-            self.assertEqual(termios.tcgetattr(self.slave), raw)
+            self.stop()
+            self.bring_back(raw)
         self.assert_still_waiting()
         self.assert_key_ends_the_pause()
 
     def test_a_continue_in_the_background_leaves_the_terminal_alone(self):
         self.reach_the_pause()
         raw = termios.tcgetattr(self.slave)
-        os.kill(self.pid, signal.SIGTSTP)
-        self.assertEqual(self.next_report(b"stopped"), signal.SIGTSTP)
+        self.stop()
         self.to_the_shell(b"bg")
         # In the background the program may not read the terminal: it stops until brought back.
         self.assertEqual(self.next_report(b"stopped"), signal.SIGTTIN)
         self.assertEqual(termios.tcgetattr(self.slave), self.before)
-        self.to_the_shell(b"fg")
-        self.wait_until_reading()
-        self.assertEqual(termios.tcgetattr(self.slave), raw)
+        self.bring_back(raw)
         self.assert_key_ends_the_pause()
 
     def test_a_stop_that_the_kernel_discards_leaves_the_pause_waiting_for_a_key(self):

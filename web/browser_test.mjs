@@ -79,6 +79,12 @@ test("the page asks for a fraction, reduces it, pauses, and starts again on a ke
   const { context, page, requests, errors } = await open();
   await waitForRuns(page, [PROMPT]);
   await assert.doesNotReject(page.locator("#termini:focus").waitFor({ timeout: 5_000 }));
+  // The line is typed where a console would take it: on the prompt's line, after it.
+  const prompt = await page.locator(".esecuzione .uscita").boundingBox();
+  const field = await page.locator("#termini").boundingBox();
+  assert.ok(field.x >= prompt.x + prompt.width - 1, "the field is not after the prompt");
+  assert.ok(Math.abs(field.y + field.height / 2 - (prompt.y + prompt.height / 2)) < prompt.height,
+    "the field is not on the prompt's line");
 
   await type(page, "12 18");
   const first = `${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`;

@@ -144,9 +144,16 @@ async function runOnce(module, number) {
 // The module comes with the page, compressed and in base64 inside the script, so that the page
 // needs no other file: a browser reads no file beside a page opened from disk.
 async function main() {
-  const packed = Uint8Array.from(atob(RIDUCI_MODULE), (c) => c.charCodeAt(0));
+  const text = atob(RIDUCI_MODULE);
+  const packed = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i += 1) {
+    packed[i] = text.charCodeAt(i);
+  }
   const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-  const module = await WebAssembly.compile(await new Response(unpacked).arrayBuffer());
+  // Compiled as it is decompressed.
+  const module = await WebAssembly.compileStreaming(
+    new Response(unpacked, { headers: { "Content-Type": "application/wasm" } }),
+  );
   for (let number = 1; ; number += 1) {
     await runOnce(module, number);
   }

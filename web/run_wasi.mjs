@@ -13,6 +13,6 @@ import { WASI } from "node:wasi";
 const [modulePath, ...args] = process.argv.slice(2);
 const wasi = new WASI({ version: "preview1", args: [modulePath, ...args], returnOnExit: true });
 const module = await WebAssembly.compile(await readFile(modulePath));
-const imports = { ...wasi.getImportObject(), riduci: { wait_for_key() {} } };
+const imports = { wasi_snapshot_preview1: wasi.wasiImport, riduci: { wait_for_key() {} } };
 const instance = await WebAssembly.instantiate(module, imports);
 process.exitCode = wasi.start(instance);
