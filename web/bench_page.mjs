@@ -80,7 +80,8 @@ async function timeToResult() {
   await tab.locator("#termini").waitFor();
   const value = await tab.evaluate(
     () =>
-      new Promise((resolve) => {
+      new Promise((resolve, reject) => {
+        setTimeout(() => reject(new Error("no result line within 10 s")), 10_000);
         const start = performance.now();
         new MutationObserver((_, observer) => {
           if (document.body.textContent.includes("La frazione ridotta risulta: 2/3")) {
