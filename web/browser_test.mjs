@@ -110,6 +110,18 @@ test("the page asks for a fraction, reduces it, pauses, and starts again on a ke
   await context.close();
 });
 
+test("the two terms may come on two lines, as at a console", async () => {
+  const { context, page, errors } = await open();
+  await waitForRuns(page, [PROMPT]);
+  await type(page, "12");
+  await waitForRuns(page, [`${PROMPT}12\n`]);
+  await page.locator("#termini").waitFor();
+  await type(page, "18 e poi altro");
+  await waitForRuns(page, [`${PROMPT}12\n18 e poi altro\n${RESULT}2/3\n${PAUSE}`]);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test("an error is the program's own line, styled apart, and the run is marked", async () => {
   const { context, page, errors } = await open();
   await waitForRuns(page, [PROMPT]);

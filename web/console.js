@@ -14,19 +14,12 @@ const field = document.getElementById("termini");
 // Keys that type nothing on their own: at the pause, as in a terminal, they are not a key.
 const modifiers = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn"]);
 
-// Standard input: what the user has sent, waiting to be read. A read finds it empty only when the
-// program waits for a line; the page then asks for one.
+// Standard input: the line the user has sent, as far as the program has not read it yet. Only
+// when it is all read does the page ask for another.
 class Keyboard extends Fd {
   constructor() {
     super();
     this.pending = new Uint8Array(0);
-  }
-
-  send(bytes) {
-    const joined = new Uint8Array(this.pending.length + bytes.length);
-    joined.set(this.pending);
-    joined.set(bytes, this.pending.length);
-    this.pending = joined;
   }
 
   fd_read(size) {
@@ -95,7 +88,7 @@ function anyKey() {
   });
 }
 
-// One run of the program, from its prompt to its exit; returns its exit status.
+// One run of the program, from its prompt to its exit, whose status marks the run.
 async function runOnce(module, number) {
   const run = document.createElement("div");
   run.className = "esecuzione";
@@ -119,7 +112,7 @@ async function runOnce(module, number) {
           return standard.fd_read(fd, ...rest);
         }
         return readLine(run, lastShown).then((bytes) => {
-          keyboard.send(bytes);
+          keyboard.pending = bytes;
           return standard.fd_read(fd, ...rest);
         });
       },
@@ -138,7 +131,6 @@ async function runOnce(module, number) {
     status = error.code;
   }
   run.dataset.stato = String(status);
-  return status;
 }
 
 // The module comes with the page, compressed and in base64 inside the script, so that the page
