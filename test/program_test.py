@@ -365,7 +365,10 @@ class OnATerminal(unittest.TestCase):
                 waiting_in, fields = wchan.read(), dict(
                     line.split(":", 1) for line in st.read().splitlines())
             pending = int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
-            if waiting_in in ("wait_woken", "n_tty_read") and pending == 0:
+            # Where the kernel hides its wait channels (it shows 0), asleep is the best sign.
+            reading = (waiting_in in ("wait_woken", "n_tty_read") or
+                       waiting_in == "0" and fields["State"].split()[0] == "S")
+            if reading and pending == 0:
                 return
             self.assertLess(time.monotonic(), deadline,
                             f"the program never waited on the terminal (it is in {waiting_in})")
