@@ -1,18 +1,21 @@
 """The built program as a user or a script meets it: through pipes and on a terminal.
 
-Usage: program_test.py [--windows | --web] COMMAND [ARG...]
+Usage: program_test.py [--windows | --web] [--hold-call LIBRARY] COMMAND [ARG...]
 
 COMMAND starts the program. With --windows it is a Windows program (run under Wine, say): lines
 end in CRLF, the command interpreter's PAUSE follows every run, and there is no terminal test.
 With --web it is the page's WebAssembly module (run under Node's WASI, say): its pause shows its
 text and waits for the page, which under a plain runner returns at once, and its terminal is the
 page's, tested in a browser.
+With --hold-call, LIBRARY is test/support/hold_call.cpp built for this machine: the terminal tests
+that widen the pause's races preload it into the program to hold one of its terminal calls.
 """
 
 import contextlib
 import fcntl
 import os
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -25,10 +28,19 @@ import unittest
 PROGRAM = []
 WINDOWS = False
 WEB = False
+HOLD_CALL = None
 
 PROMPT = b"Assegna una frazione: (num den)  "
 RESULT = b"La frazione ridotta risulta: "
 PAUSE = b"Premere un tasto per continuare . . . "
+# How long the pause waits for the rest of a key after its first byte.
+REST_OF_KEY = 0.05
+
+# Where the kernel shows a process sleeping (/proc/PID/wchan): in a read of the terminal, in
+# poll, in a write to a full pipe.
+READING = ("wait_woken", "n_tty_read")
+POLLING = ("poll_schedule_timeout", "do_poll", "do_sys_poll")
+WRITING = ("pipe_write", "anon_pipe_write")
 
 
 def newline():
@@ -240,21 +252,29 @@ class ThroughPipes(unittest.TestCase):
 # same session, it keeps the program's process group from being orphaned, so a stop signal stops
 # it as it would under a real shell. After a stop it takes the terminal back, as a shell does,
 # and waits for a command on the pipe given as its second argument: "fg" gives the terminal to
-# the program and continues it, "bg" continues it in the background. Its other arguments: 1 to
-# ignore hangups (nohup), a file for the program's standard output or "-" for the terminal, and
-# the program.
+# the program and continues it, "bg" continues it in the background. On SIGUSR1 it takes the
+# terminal back while the program runs, and reports that it did. Its other arguments: the signals
+# that it and the program ignore, comma-separated without SIG ("HUP" as under nohup, or "-" for
+# none), a file for the program's standard output or "-" for the terminal, and the program.
 SHELL = r"""
 import os, resource, signal, sys
 report, commands = int(sys.argv[1]), os.fdopen(int(sys.argv[2]), "rb", buffering=0)
-ignore_hangup, output, program = sys.argv[3] == "1", sys.argv[4], sys.argv[5:]
+ignored = [signal.Signals["SIG" + name] for name in sys.argv[3].split(",") if name != "-"]
+output, program = sys.argv[4], sys.argv[5:]
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-if ignore_hangup:
-    signal.signal(signal.SIGHUP, signal.SIG_IGN)
+for name in ignored:
+    signal.signal(name, signal.SIG_IGN)
+
+def take_the_terminal(*_):
+    os.tcsetpgrp(0, os.getpgrp())
+    os.write(report, b"took %d\n" % os.getpgrp())
+
+signal.signal(signal.SIGUSR1, take_the_terminal)
 pid = os.fork()
 if pid == 0:
     os.setpgid(0, 0)
     os.tcsetpgrp(0, os.getpid())
-    for restored in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ):
+    for restored in {signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ} - set(ignored):
         signal.signal(restored, signal.SIG_DFL)
     if output != "-":
         os.dup2(os.open(output, os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)
@@ -290,38 +310,52 @@ class OnATerminal(unittest.TestCase):
             self.skipTest("the page is the terminal of the WebAssembly module")
         self.start()
 
-    def start(self, ignore_hangup=False, output="-", alone=False):
+    def start(self, ignored="-", output="-", alone=False, hold=None):
         """Starts the program under the shell, or with alone=True as the leader of a session of
-        its own, as a terminal window runs it: then no shell could continue it after a stop."""
+        its own, as a terminal window runs it: then no shell could continue it after a stop.
+        hold=(N, "before" or "after") holds the program's Nth tcsetattr call until let_go()."""
         self.master, self.slave = os.openpty()
         self.before = termios.tcgetattr(self.slave)
         self.pending_reports = b""
         self.screen = b""
-        self.reports = self.commands = None
+        self.reports = self.commands = self.holds = self.release = None
+        program, kept = PROGRAM, ()
+        if hold is not None:
+            self.holds, held_report = os.pipe()
+            held_release, self.release = os.pipe()
+            program = ["env", "LD_PRELOAD=" + HOLD_CALL,
+                       f"RIDUCI_HOLD={hold[0]} {hold[1]} {held_report} {held_release}"] + PROGRAM
+            kept = (held_report, held_release)
         on_the_terminal = {"stdin": self.slave, "stdout": self.slave, "stderr": self.slave,
                            "start_new_session": True,
                            "preexec_fn": lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)}
         if alone:
-            self.shell = subprocess.Popen(PROGRAM, **on_the_terminal)
+            self.shell = subprocess.Popen(program, pass_fds=kept, **on_the_terminal)
             self.pid = self.shell.pid
-            return
-        reports, report_end = os.pipe()
-        command_end, self.commands = os.pipe()
-        self.shell = subprocess.Popen(
-            [sys.executable, "-c", SHELL, str(report_end), str(command_end),
-             "1" if ignore_hangup else "0", output] + PROGRAM,
-            pass_fds=(report_end, command_end), **on_the_terminal)
-        os.close(report_end)
-        os.close(command_end)
-        self.reports = reports
-        self.pid = int(self.next_report(b"pid"))
+        else:
+            reports, report_end = os.pipe()
+            command_end, self.commands = os.pipe()
+            self.shell = subprocess.Popen(
+                [sys.executable, "-c", SHELL, str(report_end), str(command_end), ignored, output]
+                + program, pass_fds=(report_end, command_end) + kept, **on_the_terminal)
+            kept += (report_end, command_end)
+            self.reports = reports
+        for end in kept:
+            os.close(end)
+        if not alone:
+            self.pid = int(self.next_report(b"pid"))
 
     def tearDown(self):
         if self.shell.poll() is None:
             with contextlib.suppress(ProcessLookupError):
                 os.kill(self.pid, signal.SIGKILL)
+            # A shell that waits for a command after a stop needs none now.
+            if self.commands is not None:
+                os.close(self.commands)
+                self.commands = None
             self.shell.wait(timeout=10)
-        for end in (self.reports, self.commands, self.master, self.slave):
+        for end in (self.reports, self.commands, self.holds, self.release, self.master,
+                    self.slave):
             if end is not None:
                 os.close(end)
 
@@ -347,32 +381,56 @@ class OnATerminal(unittest.TestCase):
     def to_the_shell(self, command):
         os.write(self.commands, command + b"\n")
 
-    def read_until(self, text, timeout=10):
+    def shows(self, text, timeout=10):
+        """Whether the text appears on the terminal within the timeout."""
         deadline = time.monotonic() + timeout
         while text not in self.screen:
             left = deadline - time.monotonic()
             ready, _, _ = select.select([self.master], [], [], max(left, 0))
             if not ready:
-                self.fail(f"{text!r} never appeared; the screen shows {self.screen!r}")
+                return False
             self.screen += os.read(self.master, 4096)
+        return True
 
-    def wait_until_reading(self):
-        """Waits until the program sleeps in a read of the terminal with no signal pending, so
-        that what the test does next finds it there and not on its way."""
+    def read_until(self, text, timeout=10):
+        if not self.shows(text, timeout):
+            self.fail(f"{text!r} never appeared; the screen shows {self.screen!r}")
+
+    def wait_until_sleeping_in(self, channels):
+        """Waits until the program sleeps in one of these kernel functions with no signal
+        pending, so that what the test does next finds it there and not on its way."""
         deadline = time.monotonic() + 10
         while True:
-            with open(f"/proc/{self.pid}/wchan") as wchan, open(f"/proc/{self.pid}/status") as st:
-                waiting_in, fields = wchan.read(), dict(
-                    line.split(":", 1) for line in st.read().splitlines())
+            try:
+                with open(f"/proc/{self.pid}/wchan") as wchan, \
+                        open(f"/proc/{self.pid}/status") as st:
+                    waiting_in, fields = wchan.read(), dict(
+                        line.split(":", 1) for line in st.read().splitlines())
+            except FileNotFoundError:
+                self.fail("the program ended")
             pending = int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
+            state = fields["State"].split()[0]
+            self.assertNotIn(state, ("Z", "X"), "the program ended")
             # Where the kernel hides its wait channels (it shows 0), asleep is the best sign.
-            reading = (waiting_in in ("wait_woken", "n_tty_read") or
-                       waiting_in == "0" and fields["State"].split()[0] == "S")
-            if reading and pending == 0:
+            sleeping = (waiting_in.split(".")[0] in channels or
+                        waiting_in == "0" and state == "S")
+            if sleeping and pending == 0:
                 return
             self.assertLess(time.monotonic(), deadline,
-                            f"the program never waited on the terminal (it is in {waiting_in})")
-            time.sleep(0.01)
+                            f"the program never slept in {channels} (it is in {waiting_in})")
+            time.sleep(0.002)
+
+    def wait_until_reading(self):
+        self.wait_until_sleeping_in(READING)
+
+    def until_held(self):
+        """Waits until the program's held call is held."""
+        ready, _, _ = select.select([self.holds], [], [], 10)
+        self.assertTrue(ready, "the call was never held")
+        self.assertEqual(os.read(self.holds, 5), b"held\n")
+
+    def let_go(self):
+        os.write(self.release, b"g")
 
     def assert_still_waiting(self):
         time.sleep(0.3)
@@ -382,9 +440,30 @@ class OnATerminal(unittest.TestCase):
             ready, _, _ = select.select([self.reports], [], [], 0)
             self.assertFalse(ready, "the program did not wait")
 
+    def waiting_input(self):
+        """How many bytes wait to be read from the terminal. In line mode the kernel counts only
+        whole lines, and the tail of a key is no line: the count is taken with line mode off for
+        a moment, which shows every byte."""
+        settings = termios.tcgetattr(self.slave)
+        counting = list(settings)
+        counting[3] &= ~termios.ICANON
+        termios.tcsetattr(self.slave, termios.TCSANOW, counting)
+        try:
+            pending = fcntl.ioctl(self.slave, termios.FIONREAD, b"\0\0\0\0")
+        finally:
+            termios.tcsetattr(self.slave, termios.TCSANOW, settings)
+        return int.from_bytes(pending, sys.byteorder)
+
     def assert_nothing_left_for_the_shell(self):
-        pending = fcntl.ioctl(self.slave, termios.FIONREAD, b"\0\0\0\0")
-        self.assertEqual(int.from_bytes(pending, sys.byteorder), 0)
+        self.assertEqual(self.waiting_input(), 0, "bytes left for the shell")
+
+    def wait_until_received(self):
+        """Waits until what was written to the terminal has reached its input, which the kernel
+        does a moment after the write."""
+        deadline = time.monotonic() + 10
+        while self.waiting_input() == 0:
+            self.assertLess(time.monotonic(), deadline, "the terminal never received the input")
+            time.sleep(0.002)
 
     def assert_key_ends_the_pause(self, key=b"x"):
         os.write(self.master, key)
@@ -473,7 +552,7 @@ class OnATerminal(unittest.TestCase):
 
     def test_a_hangup_the_caller_ignored_stays_ignored(self):
         self.tearDown()
-        self.start(ignore_hangup=True)
+        self.start(ignored="HUP")
         self.reach_the_pause()
         os.kill(self.pid, signal.SIGHUP)
         self.assert_still_waiting()
@@ -482,7 +561,7 @@ class OnATerminal(unittest.TestCase):
 
     def test_a_terminal_that_goes_away_ends_the_pause_even_with_hangups_ignored(self):
         self.tearDown()
-        self.start(ignore_hangup=True)
+        self.start(ignored="HUP")
         self.reach_the_pause()
         os.close(self.master)
         self.master = None
@@ -504,7 +583,9 @@ class OnATerminal(unittest.TestCase):
     def test_a_stop_gives_the_terminal_back_and_each_continue_resumes_the_pause(self):
         self.reach_the_pause()
         raw = termios.tcgetattr(self.slave)
-        for _ in range(2):
+        # Three times: the handler arms itself again after each stop, and a handler that armed
+        # another in its place would still restore the terminal at the second stop, not the third.
+        for _ in range(3):
             self.stop()
             self.bring_back(raw)
         self.assert_still_waiting()
@@ -533,6 +614,143 @@ class OnATerminal(unittest.TestCase):
         self.assertEqual(termios.tcgetattr(self.slave), raw)
         self.assert_key_ends_the_pause()
 
+    def test_the_check_for_bytes_left_sees_the_tail_of_a_key(self):
+        # Proves the check that the other tests rely on: in line mode, bytes without a line break
+        # are not counted as input by the kernel, yet the shell reads them.
+        self.reach_the_pause()
+        self.assert_key_ends_the_pause()
+        os.write(self.master, b"[A")
+        # Echoed, it has reached the terminal's input.
+        self.read_until(PAUSE + b"\r\n[A")
+        with self.assertRaises(AssertionError):
+            self.assert_nothing_left_for_the_shell()
+
+    def test_a_signal_while_the_rest_of_a_key_is_awaited_does_not_end_the_wait(self):
+        # Otherwise the rest of the key comes after the terminal is back in line mode, and the
+        # shell gets it. The signal must come while the pause waits for the rest: a machine too
+        # slow to send it within that time tries again.
+        for attempt in range(5):
+            if attempt:
+                self.tearDown()
+                self.start()
+            self.reach_the_pause()
+            first_byte = time.monotonic()
+            os.write(self.master, b"\x1b")
+            self.wait_until_sleeping_in(POLLING)
+            os.kill(self.pid, signal.SIGCONT)
+            if time.monotonic() - first_byte < REST_OF_KEY / 2:
+                break
+        else:
+            self.skipTest("the signal never came while the rest of a key was awaited")
+        self.wait_until_sleeping_in(POLLING)
+        self.assert_key_ends_the_pause(b"[A")
+
+    def test_a_pause_that_loses_the_terminal_as_a_key_arrives_ends(self):
+        # With SIGTTIN ignored, a read from the background fails instead of stopping the program.
+        # Putting the terminal back from the background then stops it, as it stops any job that
+        # changes the terminal; brought back, it ends.
+        self.tearDown()
+        self.start(ignored="TTIN")
+        self.reach_the_pause()
+        raw = termios.tcgetattr(self.slave)
+        os.kill(self.shell.pid, signal.SIGUSR1)
+        self.next_report(b"took")
+        # The read already waiting takes the first byte; the next read fails.
+        os.write(self.master, b"\x1b")
+        self.wait_until_sleeping_in(POLLING)
+        os.write(self.master, b"[A")
+        self.assertEqual(self.next_report(b"stopped"), signal.SIGTTOU)
+        self.assertEqual(termios.tcgetattr(self.slave), raw)
+        self.to_the_shell(b"fg")
+        self.assertEqual(self.status(), 0)
+        self.assertEqual(termios.tcgetattr(self.slave), self.before)
+        self.assert_nothing_left_for_the_shell()
+
+    def test_a_stop_after_the_pause_leaves_the_terminal_as_it_was(self):
+        # The pause's handlers are gone once it ends: a stop and a continue while the last line
+        # waits on a full standard output must not make the terminal key-at-a-time again.
+        self.tearDown()
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        output = os.path.join(folder, "risultato")
+        os.mkfifo(output)
+        reader = os.open(output, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        room = fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, 4096)
+        before_the_last_line = PROMPT + RESULT + b"2/3\n" + PAUSE
+        filler = os.open(output, os.O_WRONLY | os.O_NONBLOCK)
+        os.write(filler, b"." * (room - len(before_the_last_line)))
+        os.close(filler)
+        self.start(output=output)
+        os.write(self.master, b"12 18\n")
+        self.read_until(b"12 18\r\n")
+        self.wait_until_reading()
+        os.write(self.master, b"x")
+        self.wait_until_sleeping_in(WRITING)
+        self.stop()
+        self.to_the_shell(b"fg")
+        self.wait_until_sleeping_in(WRITING)
+        written = b""
+        deadline = time.monotonic() + 10
+        while not written.endswith(before_the_last_line + b"\n"):
+            self.assertLess(time.monotonic(), deadline, f"the output ends {written[-100:]!r}")
+            select.select([reader], [], [], 0.1)
+            with contextlib.suppress(BlockingIOError):
+                written += os.read(reader, 65536)
+        self.assertEqual(self.status(), 0)
+        self.assertEqual(termios.tcgetattr(self.slave), self.before)
+
+    def start_held(self, call, when):
+        if HOLD_CALL is None:
+            self.skipTest("holding a call needs a library built for the machine that runs the "
+                          "program, and the program run by the kernel, not by an emulator")
+        self.tearDown()
+        self.start(hold=(call, when))
+
+    # The pause calls tcsetattr twice: the first call makes the terminal key-at-a-time, the
+    # second puts it back. The tests below hold one of them, to widen a race that would
+    # otherwise last a few instructions.
+    KEY_AT_A_TIME, PUT_BACK = 1, 2
+
+    def test_a_continue_while_the_terminal_is_put_back_leaves_it_put_back(self):
+        # The handlers that make it key-at-a-time again on a continue are still there.
+        self.start_held(self.PUT_BACK, "after")
+        self.reach_the_pause()
+        os.write(self.master, b"x")
+        self.until_held()
+        os.kill(self.pid, signal.SIGCONT)
+        self.let_go()
+        self.assertEqual(self.status(), 0)
+        self.assertEqual(termios.tcgetattr(self.slave), self.before)
+
+    def test_a_byte_that_arrives_as_the_terminal_is_put_back_is_not_left_for_the_shell(self):
+        self.start_held(self.PUT_BACK, "before")
+        self.reach_the_pause()
+        os.write(self.master, b"x")
+        self.until_held()
+        os.write(self.master, b"y")
+        self.wait_until_received()
+        self.let_go()
+        self.assertEqual(self.status(), 0)
+        self.assertEqual(termios.tcgetattr(self.slave), self.before)
+        self.assert_nothing_left_for_the_shell()
+
+    def test_a_key_pressed_as_soon_as_the_pause_shows_ends_it(self):
+        self.start_held(self.KEY_AT_A_TIME, "before")
+        self.read_until(PROMPT)
+        os.write(self.master, b"12 18\n")
+        self.until_held()
+        # The text may show only once the terminal takes keys one at a time.
+        shown_while_held = self.shows(PAUSE, timeout=0.3)
+        if shown_while_held:
+            os.write(self.master, b"x")
+        self.let_go()
+        if not shown_while_held:
+            self.read_until(PAUSE)
+            os.write(self.master, b"x")
+        self.assertEqual(self.status(), 0)
+        self.assertEqual(termios.tcgetattr(self.slave), self.before)
+
 
 if __name__ == "__main__":
     PROGRAM = sys.argv[1:]
@@ -542,6 +760,9 @@ if __name__ == "__main__":
     elif PROGRAM[:1] == ["--web"]:
         WEB = True
         PROGRAM = PROGRAM[1:]
+    if PROGRAM[:1] == ["--hold-call"]:
+        HOLD_CALL = PROGRAM[1]
+        PROGRAM = PROGRAM[2:]
     if not PROGRAM:
         sys.exit(__doc__)
     unittest.main(argv=sys.argv[:1], verbosity=2)
