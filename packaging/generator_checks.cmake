@@ -10,3 +10,9 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   # it would find none and fail.
   set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
 endif()
+
+# Without rsvg-convert the build made no icons for the desktop's menus (librsvg2-bin).
+if(CPACK_GENERATOR MATCHES "DEB|TGZ" AND NOT CPACK_RIDUCI_MENU_ICONS)
+  message(FATAL_ERROR "rsvg-convert is missing, so riduci's menu icons are: "
+                      "apt-get install librsvg2-bin, then build again")
+endif()

@@ -7,13 +7,47 @@ include(GNUInstallDirs)
 set(riduci_packaging ${CMAKE_CURRENT_LIST_DIR})
 set(riduci_generated ${PROJECT_BINARY_DIR}/packaging)
 set(CPACK_PACKAGE_CONTACT "riduci maintainers <maintainers@users.noreply.c-seed-0557d2fc.example>")
+set(CPACK_PACKAGE_VENDOR "Gli autori di riduci")
+
+# The icon is drawn once, as a vector; rsvg-convert (librsvg2-bin) renders each size a platform
+# asks for, and icotool (icoutils) packs Windows's sizes into one .ico.
+set(riduci_icon ${riduci_packaging}/icon/riduci.svg)
+find_program(RSVG_CONVERT rsvg-convert)
+function(riduci_icon_png size output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${RSVG_CONVERT} --width ${size} --height ${size} --output ${output} ${riduci_icon}
+    DEPENDS ${riduci_icon} VERBATIM)
+endfunction()
 
 if(WIN32)
   enable_language(RC)
+  # Explorer, the taskbar and the console's title bar each pick the size they show.
+  find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+  find_program(ICOTOOL icotool REQUIRED)
+  set(riduci_ico ${riduci_generated}/riduci.ico)
+  set(riduci_ico_sizes 16 24 32 48)
+  set(riduci_ico_images)
+  foreach(size ${riduci_ico_sizes} 256)
+    riduci_icon_png(${size} ${riduci_generated}/riduci-${size}.png)
+    list(APPEND riduci_ico_images ${riduci_generated}/riduci-${size}.png)
+  endforeach()
+  # The largest image is kept as PNG, as Windows Vista and later read it; the others as bitmaps,
+  # which every Windows reads.
+  list(POP_BACK riduci_ico_images riduci_ico_large)
+  add_custom_command(
+    OUTPUT ${riduci_ico}
+    COMMAND ${ICOTOOL} --create --output=${riduci_ico} ${riduci_ico_images}
+            --raw=${riduci_ico_large}
+    DEPENDS ${riduci_ico_images} ${riduci_ico_large} VERBATIM)
+  add_custom_target(riduci_icon DEPENDS ${riduci_ico})
+  add_dependencies(riduci riduci_icon)
+
   set(riduci_manifest ${riduci_generated}/riduci.exe.manifest)
   configure_file(${PROJECT_SOURCE_DIR}/src/riduci.exe.manifest.in ${riduci_manifest} @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/src/riduci.rc.in ${riduci_generated}/riduci.rc @ONLY)
   target_sources(riduci PRIVATE ${riduci_generated}/riduci.rc)
+  set_source_files_properties(${riduci_generated}/riduci.rc PROPERTIES OBJECT_DEPENDS ${riduci_ico})
 
   # Notepad on older Windows shows LF-only text as one long line.
   configure_file(${riduci_packaging}/windows/LEGGIMI.txt.in ${riduci_generated}/LEGGIMI.txt
@@ -24,8 +58,58 @@ if(WIN32)
   install(TARGETS riduci RUNTIME DESTINATION .)
   install(FILES ${riduci_generated}/LEGGIMI.txt ${riduci_generated}/LICENSE README.md
           DESTINATION .)
+
+  # The installer that schools deploy, beside the zip: the very riduci.exe that was tested, with
+  # LEGGIMI.txt and the licence, and a Start-menu entry. Windows programs are 32-bit for every
+  # school PC, so only the 32-bit build makes one.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    find_program(WIXL wixl REQUIRED)  # Debian's wixl
+    find_program(MSIBUILD msibuild REQUIRED)  # Debian's msitools
+    # wixl finds the files by paths relative to the source, so the source sits beside them.
+    set(riduci_installer_source ${riduci_generated}/riduci.wxs)
+    configure_file(${riduci_packaging}/windows/riduci.wxs ${riduci_installer_source} COPYONLY)
+    function(riduci_installer version output)
+      add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${WIXL} --arch x86 -D Version=${version} -D Program=../$<TARGET_FILE_NAME:riduci>
+                -D Leggimi=LEGGIMI.txt -D Licence=LICENSE -D Icon=riduci.ico --output ${output}
+                ${riduci_installer_source}
+        # wixl declares every package US English; Windows reads the language from the template.
+        COMMAND ${MSIBUILD} ${output} -s "riduci ${version}" ${CPACK_PACKAGE_VENDOR} "Intel;1040"
+        DEPENDS riduci ${riduci_installer_source} ${riduci_generated}/LEGGIMI.txt
+                ${riduci_generated}/LICENSE ${riduci_ico} VERBATIM)
+    endfunction()
+    set(riduci_installer ${PROJECT_BINARY_DIR}/riduci-${PROJECT_VERSION}-win32.msi)
+    riduci_installer(${PROJECT_VERSION} ${riduci_installer})
+    add_custom_target(riduci_installer ALL DEPENDS ${riduci_installer})
+    # CPack's checksums cover it too.
+    set(CPACK_RIDUCI_ALSO_SUMMED ${riduci_installer})
+    if(RIDUCI_BUILD_TESTS)
+      # The same package at an older version, which the tests upgrade from.
+      riduci_installer(${riduci_older_version} ${riduci_older_installer})
+      add_custom_target(riduci_older_installer ALL DEPENDS ${riduci_older_installer})
+    endif()
+  endif()
 else()
   install(TARGETS riduci RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+  # A place in the desktop's menus: riduci opens in a terminal, with its icon, in every size the
+  # menus look for and as a vector for the rest.
+  install(FILES ${riduci_packaging}/linux/riduci.desktop
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  install(FILES ${riduci_icon} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+  if(RSVG_CONVERT)
+    set(riduci_menu_icons)
+    foreach(size 16 22 24 32 48 64 128 256)
+      riduci_icon_png(${size} ${riduci_generated}/hicolor/${size}x${size}/apps/riduci.png)
+      list(APPEND riduci_menu_icons ${riduci_generated}/hicolor/${size}x${size}/apps/riduci.png)
+    endforeach()
+    add_custom_target(riduci_menu_icons ALL DEPENDS ${riduci_menu_icons})
+    install(DIRECTORY ${riduci_generated}/hicolor DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons)
+  endif()
+  # Read by generator_checks.cmake, which stops packaging rather than ship a menu entry without
+  # its icons.
+  set(CPACK_RIDUCI_MENU_ICONS ${RSVG_CONVERT})
 
   # Debian's policy: manual pages and documentation compressed, with no name or time inside.
   find_package(Python3 REQUIRED COMPONENTS Interpreter)

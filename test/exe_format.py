@@ -5,8 +5,9 @@ Usage: exe_format.py --machine i386|x86-64 --version X.Y.Z FILE
 It must be a console program (not a window program) for the given processor, PE32 for i386 and
 PE32+ for x86-64, and it may import only DLLs that every Windows has: a program that needs
 libstdc++ or winpthread DLLs fails on a machine that lacks them. Its resources must hold what
-Explorer shows in its Properties (an Italian version block of the given version) and an
-application manifest that asks for no elevation and names the Windows versions it supports.
+Explorer shows in its Properties (an Italian version block of the given version), an icon with
+the sizes Windows shows it at, and an application manifest that asks for no elevation and names
+the Windows versions it supports.
 """
 
 import argparse
@@ -16,7 +17,8 @@ import sys
 MACHINES = {"i386": (0x14C, 0x10B), "x86-64": (0x8664, 0x20B)}  # COFF machine, optional magic
 CONSOLE_SUBSYSTEM = 3
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll"}
-RT_VERSION, RT_MANIFEST = 16, 24
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+ICON_SIZES = [16, 24, 32, 48, 256]
 ITALIAN = 0x0410  # the language id of Italian (Italy)
 ITALIAN_UNICODE = "041004B0"
 EXPECTED_STRINGS = {
@@ -33,7 +35,8 @@ SUPPORTED_OS = {  # the compatibility ids of Windows 7, 8, 8.1, and 10 and 11
 
 def read_pe(data):
     """Returns the machine, the optional header's magic, the subsystem, the imported DLLs, and
-    the resources as {type: (language, bytes) of its first entry}."""
+    the resources as {type: (language, bytes) of its first entry}, with the ids of every icon
+    image under ("ids", RT_ICON)."""
     if data[:2] != b"MZ":
         raise ValueError("not an MZ executable")
     pe = struct.unpack_from("<I", data, 0x3C)[0]
@@ -78,6 +81,7 @@ def read_pe(data):
                 yield name, target & 0x7FFFFFFF, bool(target & 0x80000000)
 
         for type_id, names, _ in entries(root):
+            resources["ids", type_id] = [name for name, _, _ in entries(root + names)]
             # The first name, then its first language, is the resource Windows uses.
             _, languages, _ = next(entries(root + names))
             language, leaf, _ = next(entries(root + languages))
@@ -125,9 +129,30 @@ def read_version(block):
     return dotted(file_ms, file_ls), dotted(product_ms, product_ls), tables
 
 
-def resource_problems(resources, version):
-    """What the version block and the manifest lack."""
+def icon_problems(resources):
+    """What the program's icon lacks: the first icon group must list each size once, each image
+    in the program's resources."""
+    if RT_GROUP_ICON not in resources:
+        return ["no icon"]
+    group = resources[RT_GROUP_ICON][1]
+    _, kind, count = struct.unpack_from("<HHH", group)
+    # Each entry: width, height (0 for 256), colours, reserved, planes, bits, bytes, image id.
+    images = [struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i) for i in range(count)]
+    sizes = sorted(width or 256 for width, *_ in images)
+    print(f"icon: {sizes} pixels, {sorted({bits for *_, bits, _, _ in images})} bits")
     problems = []
+    if kind != 1 or sizes != ICON_SIZES:
+        problems.append(f"the icon holds {sizes} pixels, not {ICON_SIZES}")
+    missing = [image_id for *_, image_id in images
+               if image_id not in resources.get(("ids", RT_ICON), [])]
+    if missing:
+        problems.append(f"the icon names images that are not there: {missing}")
+    return problems
+
+
+def resource_problems(resources, version):
+    """What the version block, the icon and the manifest lack."""
+    problems = icon_problems(resources)
     if RT_VERSION not in resources:
         problems.append("no version resource")
     else:

@@ -189,4 +189,10 @@ test("the page forbids what it does not need", async () => {
   assert.match(policy, /default-src 'none'/);
   assert.doesNotMatch(policy, /unsafe-inline|https?:|\*/);
   assert.doesNotMatch(html, /(src|href|action)=["']?https?:/);
+  // Images only from the page itself, and the one image is riduci's icon.
+  assert.match(policy, /(^|; )img-src data:(;|$)/);
+  const images = [...html.matchAll(/"data:([^;,"]+)[^"]*"/g)];
+  assert.deepEqual(images.map((image) => image[1]), ["image/svg+xml"]);
+  const icon = html.match(/<link rel="icon" type="image\/svg\+xml" href="data:image\/svg\+xml;base64,([^"]+)">/);
+  assert.match(Buffer.from(icon[1], "base64").toString(), /^<svg[^>]*viewBox="0 0 48 48"[\s\S]*<\/svg>$/);
 });

@@ -1,8 +1,8 @@
 // Builds riduci.html: the page's glue bundled with its libraries, the program's module embedded
-// in it, and the style, all inside one HTML file that needs nothing else. Its
-// Content-Security-Policy allows that one script, that one style and the compilation of the
-// module, and nothing from anywhere: no request can leave the page. SHA256SUMS is written beside
-// it.
+// in it, the style and the icon, all inside one HTML file that needs nothing else. Its
+// Content-Security-Policy allows that one script, that one style, the compilation of the module
+// and images written into the page itself (the icon), and nothing from anywhere: no request can
+// leave the page. SHA256SUMS is written beside it.
 //
 // Usage: node build_page.mjs MODULE VERSION OUTPUT
 
@@ -37,12 +37,19 @@ if (script.toLowerCase().includes("</script")) {
   throw new Error("the bundled script would end the script element early");
 }
 const style = (await readFile(join(here, "page.css"), "utf8")).trim();
+// The tab shows riduci's own icon, the drawing every platform's icon is made from, written into
+// the page so that it asks for no file; its comments are the drawing's, not the page's.
+const drawing = await readFile(join(here, "..", "packaging", "icon", "riduci.svg"), "utf8");
+const icon = `data:image/svg+xml;base64,${Buffer.from(
+  drawing.replace(/<\?xml[^>]*>|<!--[\s\S]*?-->/g, "").replace(/>\s+</g, "><").trim(),
+).toString("base64")}`;
 
 const hash = (text) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
 const fill = {
   "{{script-hash}}": hash(script),
   "{{style-hash}}": hash(style),
   "{{version}}": version,
+  "{{icon}}": icon,
   "{{style}}": style,
   "{{script}}": script,
 };
