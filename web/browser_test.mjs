@@ -1,193 +1,296 @@
-// The page in a real browser: headless Chromium, driven by playwright-core, opens riduci.html
-// from disk and uses it as a pupil would, with a keyboard and on a phone's touch screen.
+// The page in real browsers, in each engine that pupils' devices run (engines.mjs): it is opened
+// from disk and used as a pupil would, with a keyboard, on a phone's narrow screen, and by touch.
+// Every behaviour below runs in every engine.
 //
-// Environment: RIDUCI_PAGE, the built page; RIDUCI_CHROMIUM, the browser; RIDUCI_SCREENSHOT, where
-// to save a picture of the page after two runs.
+// Environment: RIDUCI_PAGE, the built page; RIDUCI_SCREENSHOT, where to save a picture of the
+// page after two runs (Chromium); and the engines' programs, as engines.mjs reads them.
 
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
-import { after, before, test } from "node:test";
+import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+import { engines } from "./engines.mjs";
 
-const pageUrl = pathToFileURL(process.env.RIDUCI_PAGE).href;
-const PROMPT = "Assegna una frazione: (num den)  ";
-const RESULT = "La frazione ridotta risulta: ";
-const PAUSE = "Premere un tasto per continuare . . . ";
-
-// What Chromium needs to start as root in a container, and to keep from calling out to Google's
-// services, which this machine's network refuses.
-export const chromiumOptions = {
-  executablePath: process.env.RIDUCI_CHROMIUM,
-  args: [
-    "--no-sandbox",
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-  ],
-};
-
-let browser;
-before(async () => {
-  browser = await chromium.launch(chromiumOptions);
-});
-after(async () => {
-  await browser?.close();
-});
-
-// Opens the page in a fresh context, recording every request it makes and every error it logs.
-async function open(options = {}) {
-  const context = await browser.newContext(options);
-  const page = await context.newPage();
-  const requests = [];
-  const errors = [];
-  page.on("request", (request) => requests.push(request.url()));
-  page.on("console", (message) => {
-    if (message.type() === "error") errors.push(message.text());
-  });
-  page.on("pageerror", (error) => errors.push(String(error)));
-  await page.goto(pageUrl);
-  return { context, page, requests, errors };
-}
+export const pageUrl = pathToFileURL(process.env.RIDUCI_PAGE).href;
+export const PROMPT = "Assegna una frazione: (num den)  ";
+export const RESULT = "La frazione ridotta risulta: ";
+export const PAUSE = "Premere un tasto per continuare . . . ";
 
 // The text of every run so far, as the console shows it: what the program wrote and the lines
 // that were sent to it, without the field the next line is typed in.
 const SHOWN_RUNS = `[...document.querySelectorAll(".esecuzione")].map((run) =>
   [...run.querySelectorAll("span")].map((span) => span.textContent).join(""))`;
 
-function runs(page) {
-  return page.evaluate(SHOWN_RUNS);
-}
-
-async function waitForRuns(page, expected) {
+export async function waitForRuns(tab, expected) {
   const want = JSON.stringify(JSON.stringify(expected));
-  await page
-    .waitForFunction(`JSON.stringify(${SHOWN_RUNS}) === ${want}`, null, { timeout: 10_000 })
-    .catch(async () => assert.deepEqual(await runs(page), expected));
+  await tab
+    .waitFor(`JSON.stringify(${SHOWN_RUNS}) === ${want}`)
+    .catch(async () => assert.deepEqual(await tab.evaluate(SHOWN_RUNS), expected));
 }
 
-async function type(page, line) {
-  await page.locator("#termini").fill(line);
-  await page.keyboard.press("Enter");
+export async function type(tab, line) {
+  await tab.waitFor(`!document.getElementById("riga").hidden`);
+  await tab.type("#termini", line);
+  await tab.press("Enter");
 }
 
-test("the page asks for a fraction, reduces it, pauses, and starts again on a key", async () => {
-  const { context, page, requests, errors } = await open();
-  await waitForRuns(page, [PROMPT]);
-  await assert.doesNotReject(page.locator("#termini:focus").waitFor({ timeout: 5_000 }));
-  // The line is typed where a console would take it: on the prompt's line, after it.
-  const prompt = await page.locator(".esecuzione .uscita").boundingBox();
-  const field = await page.locator("#termini").boundingBox();
-  assert.ok(field.x >= prompt.x + prompt.width - 1, "the field is not after the prompt");
-  assert.ok(Math.abs(field.y + field.height / 2 - (prompt.y + prompt.height / 2)) < prompt.height,
-    "the field is not on the prompt's line");
+// Where an element is in the window, as the page lays it out.
+const box = (tab, selector) =>
+  tab.evaluate(`(() => {
+    const { x, y, width, height } = document.querySelector(${JSON.stringify(selector)})
+      .getBoundingClientRect();
+    return { x, y, width, height, windowHeight: innerHeight };
+  })()`);
 
-  await type(page, "12 18");
-  const first = `${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`;
-  await waitForRuns(page, [first]);
+// The visual lines of the last run, each as the text it shows: a line of the program's that the
+// page had to wrap shows as two.
+const VISUAL_LINES = `(() => {
+  const run = [...document.querySelectorAll(".esecuzione")].pop();
+  const lines = [];
+  let top = null;
+  const walker = document.createTreeWalker(run, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (!node.parentElement.closest("span")) continue;
+    for (let i = 0; i < node.length; i += 1) {
+      if (node.data[i] === "\\n") {
+        top = null;
+        continue;
+      }
+      const range = document.createRange();
+      range.setStart(node, i);
+      range.setEnd(node, i + 1);
+      const rect = range.getClientRects()[0];
+      if (!rect) continue;
+      if (top === null || Math.abs(rect.top - top) > rect.height / 2) {
+        lines.push("");
+        top = rect.top;
+      }
+      lines[lines.length - 1] += node.data[i];
+    }
+  }
+  return lines;
+})()`;
 
-  // A modifier alone is not a key; then any key starts a new run, the first one still shown.
-  await page.keyboard.press("Shift");
-  await page.waitForTimeout(200);
-  assert.deepEqual(await runs(page), [first]);
-  await page.keyboard.press("x");
-  await waitForRuns(page, [`${first}\n`, PROMPT]);
+// Opens the page in a new tab, closed when the test ends however it ends.
+async function open(t, browser, url, view) {
+  const tab = await browser.open(url, view);
+  t.after(() => tab.close());
+  return tab;
+}
 
-  await type(page, "-8 4");
-  const second = `${PROMPT}-8 4\n${RESULT}-2/1   vale a dire  -2\n${PAUSE}`;
-  await waitForRuns(page, [`${first}\n`, second]);
-  await page.keyboard.press("Enter");
-  await waitForRuns(page, [`${first}\n`, `${second}\n`, PROMPT]);
-  await page.locator("#termini").fill("35 49");
-  await page.screenshot({ path: process.env.RIDUCI_SCREENSHOT, fullPage: true });
+async function assertNoErrors(tab) {
+  assert.deepEqual(await tab.errors(), []);
+}
 
-  assert.deepEqual(requests, [pageUrl], "the page asked for more than itself");
-  assert.deepEqual(errors, []);
-  await context.close();
-});
+for (const engine of engines) {
+  describe(engine.name, () => {
+    let browser;
+    before(async () => {
+      browser = await engine.start();
+    });
+    after(async () => {
+      await browser?.close();
+    });
 
-test("the two terms may come on two lines, as at a console", async () => {
-  const { context, page, errors } = await open();
-  await waitForRuns(page, [PROMPT]);
-  await type(page, "12");
-  await waitForRuns(page, [`${PROMPT}12\n`]);
-  await page.locator("#termini").waitFor();
-  await type(page, "18 e poi altro");
-  await waitForRuns(page, [`${PROMPT}12\n18 e poi altro\n${RESULT}2/3\n${PAUSE}`]);
-  assert.deepEqual(errors, []);
-  await context.close();
-});
+    test("the page asks for a fraction, reduces it, pauses, and starts again on a key", async (t) => {
+      const tab = await open(t, browser, pageUrl);
+      await waitForRuns(tab, [PROMPT]);
+      await tab.waitFor(`document.activeElement?.id === "termini"`);
+      // The line is typed where a console would take it: on the prompt's line, after it.
+      const prompt = await box(tab, ".esecuzione .uscita");
+      const field = await box(tab, "#termini");
+      assert.ok(field.x >= prompt.x + prompt.width - 1, "the field is not after the prompt");
+      assert.ok(
+        Math.abs(field.y + field.height / 2 - (prompt.y + prompt.height / 2)) < prompt.height,
+        "the field is not on the prompt's line",
+      );
 
-test("an error is the program's own line, styled apart, and the run is marked", async () => {
-  const { context, page, errors } = await open();
-  await waitForRuns(page, [PROMPT]);
-  await type(page, "abc 3");
-  const error =
-    "Errore: il numeratore \"abc\" non e' un numero intero. " +
-    "Servono due numeri interi da -2147483648 a 2147483647, separati da uno spazio.\n";
-  await waitForRuns(page, [`${PROMPT}abc 3\n${error}${PAUSE}`]);
+      await type(tab, "12 18");
+      const first = `${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`;
+      await waitForRuns(tab, [first]);
 
-  const line = page.locator(".esecuzione .errore");
-  assert.equal(await line.textContent(), error);
-  const colour = (locator) => locator.evaluate((element) => getComputedStyle(element).color);
-  assert.notEqual(await colour(line), await colour(page.locator(".esecuzione .uscita").first()));
-  await page.keyboard.press("Enter");
-  await waitForRuns(page, [`${PROMPT}abc 3\n${error}${PAUSE}\n`, PROMPT]);
-  assert.equal(await page.locator(".esecuzione").first().getAttribute("data-stato"), "1");
-  assert.equal(await page.locator(".esecuzione").last().getAttribute("data-stato"), null);
-  assert.deepEqual(errors, []);
-  await context.close();
-});
+      // A modifier alone is not a key; then any key starts a new run, the first one still shown.
+      await tab.press("Shift");
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      assert.deepEqual(await tab.evaluate(SHOWN_RUNS), [first]);
+      await tab.press("x");
+      await waitForRuns(tab, [`${first}\n`, PROMPT]);
 
-test("on a phone, a tap on the field, typing and a tap on the button work, and a tap goes on", async () => {
-  const { context, page, errors } = await open({
-    viewport: { width: 390, height: 844 },
-    deviceScaleFactor: 3,
-    isMobile: true,
-    hasTouch: true,
+      await type(tab, "-8 4");
+      const second = `${PROMPT}-8 4\n${RESULT}-2/1   vale a dire  -2\n${PAUSE}`;
+      await waitForRuns(tab, [`${first}\n`, second]);
+      await tab.press("Enter");
+      await waitForRuns(tab, [`${first}\n`, `${second}\n`, PROMPT]);
+      if (tab.page?.screenshot && engine.name === "Chromium") {
+        await tab.type("#termini", "35 49");
+        await tab.page.screenshot({ path: process.env.RIDUCI_SCREENSHOT, fullPage: true });
+      }
+
+      // The page asks for nothing but itself; its icon is written inside it.
+      const fetched = await tab.evaluate(
+        `performance.getEntriesByType("resource").map((entry) => entry.name)`,
+      );
+      const asked = [...tab.requests, ...fetched].filter(
+        (url) => url !== pageUrl && !url.startsWith("data:"),
+      );
+      assert.deepEqual(asked, [], "the page asked for more than itself");
+      await assertNoErrors(tab);
+    });
+
+    test("the two terms may come on two lines, as at a console", async (t) => {
+      const tab = await open(t, browser, pageUrl);
+      await waitForRuns(tab, [PROMPT]);
+      await type(tab, "12");
+      await waitForRuns(tab, [`${PROMPT}12\n`]);
+      await type(tab, "18 e poi altro");
+      await waitForRuns(tab, [`${PROMPT}12\n18 e poi altro\n${RESULT}2/3\n${PAUSE}`]);
+      await assertNoErrors(tab);
+    });
+
+    test("an error is the program's own line, styled apart, and the run is marked", async (t) => {
+      const tab = await open(t, browser, pageUrl);
+      await waitForRuns(tab, [PROMPT]);
+      await type(tab, "abc 3");
+      const error =
+        "Errore: il numeratore \"abc\" non e' un numero intero. " +
+        "Servono due numeri interi da -2147483648 a 2147483647, separati da uno spazio.\n";
+      await waitForRuns(tab, [`${PROMPT}abc 3\n${error}${PAUSE}`]);
+
+      assert.equal(await tab.evaluate(`document.querySelector(".esecuzione .errore").textContent`),
+        error);
+      const colour = (selector) =>
+        tab.evaluate(`getComputedStyle(document.querySelector(${JSON.stringify(selector)})).color`);
+      assert.notEqual(await colour(".esecuzione .errore"), await colour(".esecuzione .uscita"));
+      await tab.press("Enter");
+      await waitForRuns(tab, [`${PROMPT}abc 3\n${error}${PAUSE}\n`, PROMPT]);
+      assert.deepEqual(
+        await tab.evaluate(`[...document.querySelectorAll(".esecuzione")].map((run) => run.dataset.stato ?? null)`),
+        ["1", null],
+      );
+      await assertNoErrors(tab);
+    });
+
+    test("on a phone, a tap on the field, typing and a tap on the button work, and a tap goes on", async (t) => {
+      const tab = await open(t, browser, pageUrl, { width: 390, height: 844, touch: true });
+      await waitForRuns(tab, [PROMPT]);
+      await tab.tap("#termini");
+      await tab.type("#termini", "100 75");
+      await tab.tap("#invio");
+      const first = `${PROMPT}100 75\n${RESULT}4/3\n${PAUSE}`;
+      await waitForRuns(tab, [first]);
+      await tab.tap(".schermo");
+      await waitForRuns(tab, [`${first}\n`, PROMPT]);
+      await assertNoErrors(tab);
+    });
+
+    test("from 360 pixels up, each line of an ordinary run shows whole, at a legible size", async () => {
+      for (const width of [360, 375, 390, 414]) {
+        // One at a time: WebKit's driver holds one session only.
+        const tab = await browser.open(pageUrl, { width, height: 800, touch: true });
+        try {
+          await waitForRuns(tab, [PROMPT]);
+          await type(tab, "100 75");
+          await waitForRuns(tab, [`${PROMPT}100 75\n${RESULT}4/3\n${PAUSE}`]);
+          assert.deepEqual(
+            (await tab.evaluate(VISUAL_LINES)).map((line) => line.trimEnd()),
+            [`${PROMPT}100 75`, `${RESULT}4/3`, PAUSE.trimEnd()],
+            `at ${width} pixels`,
+          );
+          const overflow = await tab.evaluate(`document.documentElement.scrollWidth - innerWidth`);
+          assert.ok(overflow <= 0, `at ${width} pixels the page is ${overflow} pixels too wide`);
+          const size = await tab.evaluate(
+            `parseFloat(getComputedStyle(document.documentElement).fontSize)`,
+          );
+          assert.ok(size >= 13, `at ${width} pixels the text is ${size} pixels high`);
+        } finally {
+          await tab.close();
+        }
+      }
+    });
+
+    test("the field and its button are in view at every prompt, once the runs fill the window", async (t) => {
+      const tab = await open(t, browser, pageUrl, { width: 1280, height: 800 });
+      for (let run = 1; run <= 7; run += 1) {
+        await tab.waitFor(`document.querySelectorAll(".esecuzione").length === ${run}`);
+        for (const selector of ["#termini", "#invio"]) {
+          const { y, height, windowHeight } = await box(tab, selector);
+          assert.ok(y >= 0 && y + height <= windowHeight,
+            `at run ${run} ${selector} spans ${y} to ${y + height} in ${windowHeight} pixels`);
+        }
+        await type(tab, "12 18");
+        await tab.waitFor(`document.querySelectorAll(".esecuzione")[${run - 1}].textContent.includes("Premere")`);
+        await tab.press("x");
+      }
+      await assertNoErrors(tab);
+    });
+
+    test("a tap anywhere on the prompt's line puts the cursor in the field", async (t) => {
+      const tab = await open(t, browser, pageUrl, { width: 390, height: 844, touch: true });
+      await waitForRuns(tab, [PROMPT]);
+      // Where no key or tap has been, a tablet shows no keyboard, and the field has no cursor.
+      await tab.evaluate(`document.activeElement.blur()`);
+      await tab.tap(".esecuzione .uscita");
+      await tab.waitFor(`document.activeElement?.id === "termini"`);
+      await assertNoErrors(tab);
+    });
+
+    // WebKit's automation runs nothing before the page's own script.
+    const beforeThePage = engine.name === "WebKit" ? test.skip : test;
+    for (const [lacking, removal] of [
+      ["DecompressionStream", "delete window.DecompressionStream"],
+      ["WebAssembly", "delete window.WebAssembly"],
+    ]) {
+      beforeThePage(`without ${lacking}, the page says in Italian that this browser cannot run riduci`, async (t) => {
+        const tab = await open(t, browser, pageUrl, { before: removal });
+        await tab.waitFor(`document.getElementById("non-supportato")?.checkVisibility?.() ?? ` +
+          `!document.getElementById("non-supportato").hidden`);
+        const told = await tab.evaluate(`document.getElementById("non-supportato").textContent`);
+        assert.match(told, /non può eseguire riduci/);
+        assert.match(told, /aggiornarlo|un altro browser/);
+        });
+    }
   });
-  await waitForRuns(page, [PROMPT]);
-  // Nothing is wider than the phone's screen.
-  const width = await page.evaluate(() => document.documentElement.scrollWidth);
-  assert.ok(width <= 390, `the page is ${width} pixels wide`);
+}
 
-  await page.tap("#termini");
-  await page.keyboard.type("100 75");
-  await page.tap("#invio");
-  const first = `${PROMPT}100 75\n${RESULT}4/3\n${PAUSE}`;
-  await waitForRuns(page, [first]);
-  await page.tap(".schermo");
-  await waitForRuns(page, [`${first}\n`, PROMPT]);
-  assert.deepEqual(errors, []);
-  await context.close();
+const chromiumOnly = engines.some((engine) => engine.name === "Chromium") ? test : test.skip;
+const chromiumEngine = engines.find((engine) => engine.name === "Chromium");
+
+chromiumOnly("without JavaScript, the page says in Italian what to do", async (t) => {
+  const browser = await chromiumEngine.start();
+  t.after(() => browser.close());
+  const tab = await open(t, browser, pageUrl, { javaScript: false });
+  const shown = await tab.page.innerText("body");
+  assert.match(shown, /non può eseguire riduci/);
+  assert.match(shown, /JavaScript/);
 });
 
-test("axe finds no accessibility violation, at the prompt and at the pause", async () => {
+chromiumOnly("axe finds no accessibility violation, at the prompt and at the pause", async (t) => {
   const axe = await readFile(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
   // The page's policy lets no other script in, axe included; only this test's context waives it.
-  const { context, page } = await open({ bypassCSP: true });
+  const browser = await chromiumEngine.start();
+  t.after(() => browser.close());
+  const context = await browser.native.newContext({ bypassCSP: true });
+  const page = await context.newPage();
+  await page.goto(pageUrl);
   await page.addScriptTag({ content: axe });
   const violations = async () =>
     (await page.evaluate(() => window.axe.run())).violations.map(
       (v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`,
     );
-  await waitForRuns(page, [PROMPT]);
+  await page.locator("#termini:focus").waitFor();
   assert.deepEqual(await violations(), []);
-  await type(page, "abc 3");
+  await page.locator("#termini").fill("abc 3");
+  await page.keyboard.press("Enter");
   await page.locator(".errore").waitFor();
   assert.deepEqual(await violations(), []);
-  await context.close();
 });
 
-test("the page forbids what it does not need", async () => {
+test("the page forbids what it does not need", async (t) => {
   const html = await readFile(process.env.RIDUCI_PAGE, "utf8");
   const policy = html.match(/http-equiv="Content-Security-Policy" content="([^"]*)"/)[1];
   assert.match(policy, /default-src 'none'/);
-  assert.doesNotMatch(policy, /unsafe-inline|https?:|\*/);
+  assert.doesNotMatch(policy, /unsafe-inline|https?:|\*|'self'/);
   assert.doesNotMatch(html, /(src|href|action)=["']?https?:/);
   // Images only from the page itself, and the one image is riduci's icon.
   assert.match(policy, /(^|; )img-src data:(;|$)/);
@@ -195,4 +298,6 @@ test("the page forbids what it does not need", async () => {
   assert.deepEqual(images.map((image) => image[1]), ["image/svg+xml"]);
   const icon = html.match(/<link rel="icon" type="image\/svg\+xml" href="data:image\/svg\+xml;base64,([^"]+)">/);
   assert.match(Buffer.from(icon[1], "base64").toString(), /^<svg[^>]*viewBox="0 0 48 48"[\s\S]*<\/svg>$/);
+  // From disk there is no app to install and no worker to keep it.
+  assert.doesNotMatch(html, /rel="manifest"/);
 });

@@ -26,8 +26,10 @@ const bundled = await build({
   format: "iife",
   minify: true,
   write: false,
-  // What current Chromium, Firefox and Safari all run.
-  target: ["chrome109", "firefox115", "safari16"],
+  // The oldest browsers the page supports, as the README and the page's own message name them:
+  // Chrome and Edge 109 (the last for Windows 7 and 8), Firefox 115 (its ESR, the last for
+  // Windows 7) and Safari 16.4 (the first with the raw deflate the page inflates its module with).
+  target: ["chrome109", "edge109", "firefox115", "safari16.4"],
   banner: { js: banner },
   // Deflated, the module takes a third of the room, and the page decompresses it natively.
   define: { RIDUCI_MODULE: JSON.stringify(deflateRawSync(await readFile(modulePath), { level: 9 }).toString("base64")) },

@@ -3,13 +3,13 @@
 // every text the page shows, and every rule, is the program's own.
 
 import { ConsoleStdout, Fd, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
-import * as asyncify from "asyncify-wasm";
 
 /* global RIDUCI_MODULE -- the program's module, deflated and in base64, put in by build_page.mjs */
 
 const screen = document.getElementById("schermo");
 const line = document.getElementById("riga");
 const field = document.getElementById("termini");
+const unsupported = document.getElementById("non-supportato");
 
 // Keys that type nothing on their own: at the pause, as in a terminal, they are not a key.
 const modifiers = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn"]);
@@ -59,7 +59,10 @@ function readLine(run, prompt) {
   }
   line.hidden = false;
   field.value = "";
-  field.focus();
+  field.focus({ preventScroll: true });
+  // Firefox and WebKit do not scroll a focused field into view; the whole line, button
+  // included, is brought in.
+  line.scrollIntoView({ block: "nearest" });
   return new Promise((resolve) => {
     line.onsubmit = (event) => {
       event.preventDefault();
@@ -89,7 +92,7 @@ function anyKey() {
 }
 
 // One run of the program, from its prompt to its exit, whose status marks the run.
-async function runOnce(module, number) {
+async function runOnce(asyncify, module, number) {
   const run = document.createElement("div");
   run.className = "esecuzione";
   screen.append(run);
@@ -133,9 +136,32 @@ async function runOnce(module, number) {
   run.dataset.stato = String(status);
 }
 
+// A tablet opens its keyboard only for a field that was tapped, not for one focused by the page:
+// a tap anywhere on the prompt's line, or below it, puts the cursor in the field.
+screen.addEventListener("click", (event) => {
+  if (!line.hidden && !line.contains(event.target)) {
+    field.focus();
+  }
+});
+
+// What the page needs of a browser beyond the common ground: WebAssembly, which some school
+// filters and iOS's Lockdown Mode turn off, and the raw deflate of DecompressionStream (Chrome
+// 103, Firefox 113, Safari 16.4).
+function supported() {
+  try {
+    return (
+      typeof WebAssembly?.compileStreaming === "function" &&
+      new DecompressionStream("deflate-raw") !== null
+    );
+  } catch {
+    return false;
+  }
+}
+
 // The module comes with the page, compressed and in base64 inside the script, so that the page
-// needs no other file: a browser reads no file beside a page opened from disk.
-async function main() {
+// needs no other file: a browser reads no file beside a page opened from disk. Where the browser
+// cannot decompress or compile it, the page says so instead.
+async function program() {
   const text = atob(RIDUCI_MODULE);
   const packed = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i += 1) {
@@ -143,11 +169,27 @@ async function main() {
   }
   const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
   // Compiled as it is decompressed.
-  const module = await WebAssembly.compileStreaming(
+  return WebAssembly.compileStreaming(
     new Response(unpacked, { headers: { "Content-Type": "application/wasm" } }),
   );
+}
+
+async function main() {
+  let asyncify;
+  let module;
+  try {
+    if (!supported()) {
+      throw new Error("WebAssembly or DecompressionStream is missing");
+    }
+    // Loaded only now: it builds on WebAssembly as soon as it is loaded.
+    asyncify = await import("asyncify-wasm");
+    module = await program();
+  } catch (error) {
+    unsupported.hidden = false;
+    throw error;
+  }
   for (let number = 1; ; number += 1) {
-    await runOnce(module, number);
+    await runOnce(asyncify, module, number);
   }
 }
 

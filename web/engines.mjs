@@ -1,0 +1,321 @@
+// The three browser engines that pupils' devices run, each from Debian, behind one small
+// interface, so that the browser tests and the bench are written once for all of them:
+// - Chromium (Chromebooks, Android, Edge and Chrome), driven by playwright-core;
+// - Firefox (Debian's firefox-esr), driven by puppeteer-core over WebDriver BiDi;
+// - WebKit (Safari on every iPad, iPhone and Mac), WebKitGTK's MiniBrowser driven by
+//   selenium-webdriver through WebKitWebDriver, in an Xvfb display of its own.
+//
+// engine.start() resolves with a browser; browser.open(url, view) with a tab; view is
+// { width, height, touch }. A tab evaluates expressions in the page, waits for them, types,
+// presses keys, clicks and taps, and tells the errors the page met: each engine's own report
+// where it has one, and in every engine what a recorder inside the page caught (errors, refused
+// promises and policy violations). Every wait is bounded, so that a browser that hangs fails the
+// test instead of holding it.
+//
+// Environment: RIDUCI_CHROMIUM, RIDUCI_FIREFOX, RIDUCI_WEBKIT_DRIVER and RIDUCI_MINIBROWSER name
+// the programs; an engine whose program is not named is left out.
+
+import { spawn } from "node:child_process";
+import { setTimeout as sleep } from "node:timers/promises";
+import { chromium } from "playwright-core";
+import puppeteer from "puppeteer-core";
+import { Builder, By, Key } from "selenium-webdriver";
+
+const WAIT = 10_000;
+
+// What Chromium needs to start as root in a container, and to keep from calling out to Google's
+// services, which this machine's network refuses.
+const chromiumArguments = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+// Records, inside the page, what went wrong there; read back by tab.errors().
+export const RECORDER = `(() => {
+  if (window.riduciErrors) return;
+  window.riduciErrors = [];
+  addEventListener("error", (event) => riduciErrors.push(String(event.message)));
+  addEventListener("unhandledrejection", (event) => riduciErrors.push(String(event.reason)));
+  document.addEventListener("securitypolicyviolation", (event) =>
+    riduciErrors.push(\`policy: \${event.violatedDirective} \${event.blockedURI}\`));
+})()`;
+
+async function bounded(promise, what, time = WAIT) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} took over ${time} ms`)), time);
+  });
+  try {
+    return await Promise.race([promise, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// What the two engines driven over the DevTools and BiDi protocols share: both have pages with
+// evaluate, waitForFunction, keyboard and the rest.
+class ProtocolTab {
+  constructor(page, context) {
+    this.page = page;
+    this.context = context;
+    this.reported = [];
+    this.requests = [];
+    page.on("console", (message) => {
+      if (message.type() === "error") this.reported.push(message.text());
+    });
+    page.on("pageerror", (error) => this.reported.push(String(error)));
+    page.on("request", (request) => this.requests.push(request.url()));
+  }
+
+  evaluate(expression) {
+    return bounded(this.page.evaluate(expression), "evaluate");
+  }
+
+  async press(key) {
+    await this.page.keyboard.press(key);
+  }
+
+  async type(selector, text) {
+    await this.page.focus(selector);
+    await this.page.keyboard.type(text);
+  }
+
+  async click(selector) {
+    await this.page.click(selector);
+  }
+
+  async reload() {
+    await this.page.reload();
+    await this.evaluate(RECORDER);
+  }
+
+  async errors() {
+    return [...this.reported, ...(await this.evaluate("window.riduciErrors ?? []"))];
+  }
+}
+
+class ChromiumTab extends ProtocolTab {
+  async waitFor(expression, time = WAIT) {
+    await this.page.waitForFunction(expression, null, { timeout: time, polling: 50 });
+  }
+
+  async tap(selector) {
+    await this.page.tap(selector);
+  }
+
+  async goto(url) {
+    await this.page.goto(url);
+  }
+
+  async close() {
+    await this.context.close();
+  }
+}
+
+class FirefoxTab extends ProtocolTab {
+  async waitFor(expression, time = WAIT) {
+    await this.page.waitForFunction(expression, { timeout: time, polling: 50 });
+  }
+
+  // Firefox's automation has no touch screen: a tap arrives as a click, as it does in WebKit.
+  async tap(selector) {
+    await this.page.click(selector);
+  }
+
+  async goto(url) {
+    await this.page.goto(url);
+  }
+
+  async close() {
+    await this.page.close();
+  }
+}
+
+const chromiumEngine = {
+  name: "Chromium",
+  program: process.env.RIDUCI_CHROMIUM,
+  async start() {
+    const browser = await chromium.launch({
+      executablePath: this.program,
+      args: chromiumArguments,
+    });
+    return {
+      native: browser,
+      async open(url, { width = 1280, height = 800, touch = false, javaScript = true, before } = {}) {
+        const context = await browser.newContext({
+          viewport: { width, height },
+          isMobile: touch,
+          hasTouch: touch,
+          deviceScaleFactor: touch ? 3 : 1,
+          javaScriptEnabled: javaScript,
+        });
+        if (javaScript) {
+          await context.addInitScript(RECORDER);
+          if (before) await context.addInitScript(before);
+        }
+        const page = await context.newPage();
+        const tab = new ChromiumTab(page, context);
+        await page.goto(url);
+        return tab;
+      },
+      close: () => browser.close(),
+    };
+  },
+};
+
+const firefoxEngine = {
+  name: "Firefox",
+  program: process.env.RIDUCI_FIREFOX,
+  async start() {
+    const browser = await puppeteer.launch({
+      browser: "firefox",
+      executablePath: this.program,
+      headless: true,
+    });
+    return {
+      native: browser,
+      async open(url, { width = 1280, height = 800, touch = false, before } = {}) {
+        const page = await browser.newPage();
+        await page.setViewport({ width, height, hasTouch: touch });
+        await page.evaluateOnNewDocument(RECORDER);
+        if (before) await page.evaluateOnNewDocument(before);
+        const tab = new FirefoxTab(page);
+        await page.goto(url);
+        return tab;
+      },
+      close: () => browser.close(),
+    };
+  },
+};
+
+// WebKit has no protocol for a page's console or for scripts run before the page's own: the
+// recorder goes in as soon as the page has loaded, and a tap arrives as a click.
+class WebKitTab {
+  constructor(driver) {
+    this.driver = driver;
+    this.reported = [];
+    this.requests = [];
+  }
+
+  async evaluate(expression) {
+    const script =
+      typeof expression === "function" ? `return (${expression})()` : `return (${expression})`;
+    return bounded(this.driver.executeScript(script), "evaluate");
+  }
+
+  async waitFor(expression, time = WAIT) {
+    const script =
+      typeof expression === "function" ? `return (${expression})()` : `return (${expression})`;
+    await this.driver.wait(async () => Boolean(await this.driver.executeScript(script)), time);
+  }
+
+  async goto(url) {
+    await bounded(this.driver.get(url), "loading the page");
+    await this.evaluate(RECORDER);
+  }
+
+  async reload() {
+    await bounded(this.driver.navigate().refresh(), "reloading the page");
+    await this.evaluate(RECORDER);
+  }
+
+  async press(key) {
+    const keys = { Enter: Key.ENTER, Shift: Key.SHIFT, Escape: Key.ESCAPE };
+    const pressed = keys[key] ?? key;
+    await this.driver.actions().keyDown(pressed).keyUp(pressed).perform();
+  }
+
+  async type(selector, text) {
+    await this.driver.findElement(By.css(selector)).sendKeys(text);
+  }
+
+  async click(selector) {
+    await this.driver.findElement(By.css(selector)).click();
+  }
+
+  async tap(selector) {
+    await this.click(selector);
+  }
+
+  async errors() {
+    return this.evaluate("window.riduciErrors ?? []");
+  }
+
+  async close() {
+    await this.driver.quit();
+  }
+}
+
+// Starts a program and resolves with the line it writes to the given file descriptor.
+async function started(command, args, options, descriptor) {
+  const child = spawn(command, args, options);
+  let written = "";
+  for await (const chunk of child.stdio[descriptor]) {
+    written += chunk;
+    if (written.includes("\n")) break;
+  }
+  return { child, line: written.trim() };
+}
+
+const webkitEngine = {
+  name: "WebKit",
+  program: process.env.RIDUCI_MINIBROWSER,
+  async start() {
+    const { child: display, line: number } = await bounded(
+      started("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+        { stdio: ["ignore", "ignore", "ignore", "pipe"] }, 3),
+      "starting Xvfb");
+    const port = 20000 + Math.floor(Math.random() * 20000);
+    const driverProcess = spawn(process.env.RIDUCI_WEBKIT_DRIVER, [`--port=${port}`], {
+      env: { ...process.env, DISPLAY: `:${number}` },
+      stdio: "ignore",
+    });
+    const stop = () => {
+      driverProcess.kill();
+      display.kill();
+    };
+    const program = this.program;
+    // Each tab is a session of its own, as a fresh Chromium context is.
+    const session = async () => {
+      for (let tries = 0; ; tries += 1) {
+        try {
+          return await bounded(
+            new Builder()
+              .usingServer(`http://127.0.0.1:${port}`)
+              .withCapabilities({
+                browserName: "MiniBrowser",
+                "webkitgtk:browserOptions": {
+                  binary: program,
+                  args: ["--automation", "--full-screen"],
+                },
+              })
+              .build(),
+            "a WebKit session", 30_000);
+        } catch (error) {
+          // The driver may not be listening yet.
+          if (tries >= 20) throw error;
+          await sleep(250);
+        }
+      }
+    };
+    return {
+      async open(url, { width = 1280, height = 800 } = {}) {
+        const driver = await session();
+        await driver.manage().window().setRect({ width, height });
+        const tab = new WebKitTab(driver);
+        await tab.goto(url);
+        return tab;
+      },
+      close: stop,
+    };
+  },
+};
+
+export const engines = [chromiumEngine, firefoxEngine, webkitEngine].filter(
+  (engine) => engine.program,
+);
