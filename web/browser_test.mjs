@@ -2,12 +2,19 @@
 // from disk and used as a pupil would, with a keyboard, on a phone's narrow screen, and by touch.
 // Every behaviour below runs in every engine.
 //
-// Environment: RIDUCI_PAGE, the built page; RIDUCI_SCREENSHOT, where to save a picture of the
-// page after two runs (Chromium); and the engines' programs, as engines.mjs reads them.
+// Served from a web host (a small server on 127.0.0.1, started and stopped by the tests), the app
+// folder must install as an app, open and answer offline after one visit, and take a new release
+// at the next visit with the network.
+//
+// Environment: RIDUCI_PAGE, the built page; RIDUCI_APP, the folder for a web host, and
+// RIDUCI_NEXT_APP the same at RIDUCI_NEXT_VERSION; RIDUCI_SCREENSHOT, where to save a picture of
+// the page after two runs (Chromium); and the engines' programs, as engines.mjs reads them.
 
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
+import { createServer } from "node:http";
 import { createRequire } from "node:module";
+import { extname, join, normalize } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { engines } from "./engines.mjs";
@@ -81,6 +88,66 @@ async function open(t, browser, url, view) {
 
 async function assertNoErrors(tab) {
   assert.deepEqual(await tab.errors(), []);
+}
+
+// Waits until an expression, which may be a promise, holds in the page.
+async function until(tab, expression, what) {
+  const deadline = Date.now() + 15_000;
+  while (!(await tab.evaluate(expression))) {
+    assert.ok(Date.now() < deadline, `${what} never came`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+};
+
+// A static web host on 127.0.0.1 for the folder server.root, which a test may change.
+async function host(t, root) {
+  const server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://host").pathname));
+    const file = join(server.root, path.endsWith("/") ? `${path}index.html` : path);
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  server.root = root;
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  server.url = `http://127.0.0.1:${server.address().port}/`;
+  server.stop = () => {
+    server.closeAllConnections();
+    server.close();
+  };
+  t.after(() => server.stop());
+  return server;
+}
+
+const generator = `document.querySelector('meta[name="generator"]').content`;
+const KEPT = (version) =>
+  `caches.keys().then((names) => JSON.stringify(names) === '["riduci-${version}"]')` +
+  `.then((only) => only && caches.match("./").then(Boolean))`;
+
+// Opens the app from the host, and waits until its worker controls the page and has kept it.
+async function visitApp(t, browser, server, view) {
+  const tab = await open(t, browser, server.url, view);
+  await waitForRuns(tab, [PROMPT]);
+  if (!(await tab.evaluate(`"serviceWorker" in navigator`))) {
+    return { tab, unsupported: true };
+  }
+  const version = (await tab.evaluate(generator)).replace("riduci ", "");
+  await until(tab, `navigator.serviceWorker.controller !== null`, "a worker in control");
+  await until(tab, KEPT(version), `the page kept for ${version}`);
+  return { tab, version };
 }
 
 for (const engine of engines) {
@@ -235,6 +302,48 @@ for (const engine of engines) {
       await assertNoErrors(tab);
     });
 
+    test("served from a web host, the page installs as an app and opens and answers offline", async (t) => {
+      const server = await host(t, process.env.RIDUCI_APP);
+      const { tab, unsupported } = await visitApp(t, browser, server, { persistent: true });
+      if (unsupported) {
+        t.skip("this browser's automation runs no service worker");
+        return;
+      }
+      if (engine.name === "Chromium") {
+        const session = await tab.context.newCDPSession(tab.page);
+        const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+        assert.deepEqual(installabilityErrors, []);
+        const { errors } = await session.send("Page.getAppManifest");
+        assert.deepEqual(errors, []);
+      }
+      server.stop();
+      await tab.reload();
+      await waitForRuns(tab, [PROMPT]);
+      await type(tab, "12 18");
+      await waitForRuns(tab, [`${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`]);
+      await assertNoErrors(tab);
+    });
+
+    test("a new release replaces the kept page at the first visit with the network", async (t) => {
+      const server = await host(t, process.env.RIDUCI_APP);
+      const { tab, unsupported, version } = await visitApp(t, browser, server);
+      if (unsupported) {
+        t.skip("this browser's automation runs no service worker");
+        return;
+      }
+      const next = process.env.RIDUCI_NEXT_VERSION;
+      assert.notEqual(version, next);
+      server.root = process.env.RIDUCI_NEXT_APP;
+      await tab.reload();
+      assert.equal(await tab.evaluate(generator), `riduci ${next}`);
+      await until(tab, KEPT(next), `the page kept for ${next} alone`);
+      server.stop();
+      await tab.reload();
+      await waitForRuns(tab, [PROMPT]);
+      assert.equal(await tab.evaluate(generator), `riduci ${next}`);
+      await assertNoErrors(tab);
+    });
+
     // WebKit's automation runs nothing before the page's own script.
     const beforeThePage = engine.name === "WebKit" ? test.skip : test;
     for (const [lacking, removal] of [
@@ -298,6 +407,17 @@ test("the page forbids what it does not need", async (t) => {
   assert.deepEqual(images.map((image) => image[1]), ["image/svg+xml"]);
   const icon = html.match(/<link rel="icon" type="image\/svg\+xml" href="data:image\/svg\+xml;base64,([^"]+)">/);
   assert.match(Buffer.from(icon[1], "base64").toString(), /^<svg[^>]*viewBox="0 0 48 48"[\s\S]*<\/svg>$/);
-  // From disk there is no app to install and no worker to keep it.
-  assert.doesNotMatch(html, /rel="manifest"/);
+  // From disk there is no app to install and no worker to keep it; the hosted page admits the
+  // two from its own site, and nothing more.
+  assert.doesNotMatch(html, /<link rel="(manifest|apple-touch-icon)"/);
+  const hosted = await readFile(join(process.env.RIDUCI_APP, "index.html"), "utf8");
+  const hostedPolicy = hosted.match(/http-equiv="Content-Security-Policy" content="([^"]*)"/)[1];
+  // Its images may also come from its site: the icon for a home screen, which Firefox loads too.
+  assert.equal(hostedPolicy,
+    `${policy.replace("img-src data:", "img-src data: 'self'")}; manifest-src 'self'; worker-src 'self'`);
+  const manifest = JSON.parse(await readFile(join(process.env.RIDUCI_APP, "manifest.webmanifest")));
+  assert.equal(manifest.lang, "it");
+  assert.equal(manifest.display, "standalone");
+  assert.deepEqual(manifest.icons.map((icon) => `${icon.sizes} ${icon.purpose ?? "any"}`),
+    ["192x192 any", "512x512 any", "512x512 maskable", "any any"]);
 });

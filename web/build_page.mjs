@@ -4,16 +4,25 @@
 // and images written into the page itself (the icon), and nothing from anywhere: no request can
 // leave the page. SHA256SUMS is written beside it.
 //
-// Usage: node build_page.mjs MODULE VERSION OUTPUT
+// It also fills APP, a folder ready for any static host (a school's server, any https host), from
+// which riduci installs as an app and opens offline: the same page as index.html, with a link to
+// a web app manifest and to the icon for a home screen, and a service worker that keeps the page
+// after one visit. Their policy admits the manifest, the worker and the icon from the page's own
+// site, and nothing else. The app's icons
+// are rendered by the build from the drawing, the maskable one from riduci-maskable.svg, written
+// beside OUTPUT: the drawing on a background that fills the square, inside the circle that every
+// platform's mask keeps.
+//
+// Usage: node build_page.mjs MODULE VERSION OUTPUT APP
 
 import { createHash } from "node:crypto";
-import { readFile, writeFile } from "node:fs/promises";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { deflateRawSync } from "node:zlib";
 import { build } from "esbuild";
 
-const [modulePath, version, output] = process.argv.slice(2);
+const [modulePath, version, output, app] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
 
 // The libraries' licences ask for their notice to travel with them.
@@ -42,24 +51,73 @@ const style = (await readFile(join(here, "page.css"), "utf8")).trim();
 // The tab shows riduci's own icon, the drawing every platform's icon is made from, written into
 // the page so that it asks for no file; its comments are the drawing's, not the page's.
 const drawing = await readFile(join(here, "..", "packaging", "icon", "riduci.svg"), "utf8");
-const icon = `data:image/svg+xml;base64,${Buffer.from(
-  drawing.replace(/<\?xml[^>]*>|<!--[\s\S]*?-->/g, "").replace(/>\s+</g, "><").trim(),
-).toString("base64")}`;
+const bare = drawing.replace(/<\?xml[^>]*>|<!--[\s\S]*?-->/g, "").replace(/>\s+</g, "><").trim();
+const icon = `data:image/svg+xml;base64,${Buffer.from(bare).toString("base64")}`;
 
 const hash = (text) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
-const fill = {
-  "{{script-hash}}": hash(script),
-  "{{style-hash}}": hash(style),
-  "{{version}}": version,
-  "{{icon}}": icon,
-  "{{style}}": style,
-  "{{script}}": script,
+// The page from disk has no app to offer and no worker; the hosted one links them.
+const hosted = {
+  // The icon for a home screen comes from the site too, and Firefox loads it as an image.
+  "img-src data:;": "img-src data: 'self';",
+  "{{app-policy}}": "; manifest-src 'self'; worker-src 'self'",
+  "{{app-links}}":
+    '\n<link rel="manifest" href="manifest.webmanifest">' +
+    '\n<link rel="apple-touch-icon" href="apple-touch-icon.png">',
 };
-let page = await readFile(join(here, "page.html"), "utf8");
-for (const [placeholder, value] of Object.entries(fill)) {
-  page = page.split(placeholder).join(value);
-}
+const fill = (text, extra = {}) => {
+  const values = {
+    "{{app-policy}}": "",
+    "{{app-links}}": "",
+    ...extra,
+    "{{script-hash}}": hash(script),
+    "{{style-hash}}": hash(style),
+    "{{version}}": version,
+    "{{icon}}": icon,
+    "{{style}}": style,
+    "{{script}}": script,
+  };
+  for (const [placeholder, value] of Object.entries(values)) {
+    text = text.split(placeholder).join(value);
+  }
+  return text;
+};
+const template = await readFile(join(here, "page.html"), "utf8");
+const page = fill(template);
 await writeFile(output, page);
+
+await mkdir(app, { recursive: true });
+await writeFile(join(app, "index.html"), fill(template, hosted));
+await writeFile(join(app, "sw.js"), fill(await readFile(join(here, "sw.js"), "utf8")));
+await writeFile(join(app, "riduci.svg"), bare);
+const manifest = {
+  name: "riduci",
+  short_name: "riduci",
+  description: "Riduce una frazione ai minimi termini",
+  lang: "it",
+  dir: "ltr",
+  id: "./",
+  start_url: "./",
+  scope: "./",
+  display: "standalone",
+  background_color: "#000000",
+  theme_color: "#000000",
+  categories: ["education"],
+  icons: [
+    { src: "icon-192.png", sizes: "192x192", type: "image/png" },
+    { src: "icon-512.png", sizes: "512x512", type: "image/png" },
+    { src: "icon-maskable-512.png", sizes: "512x512", type: "image/png", purpose: "maskable" },
+    { src: "riduci.svg", sizes: "any", type: "image/svg+xml" },
+  ],
+};
+await writeFile(join(app, "manifest.webmanifest"), `${JSON.stringify(manifest, null, 2)}\n`);
+// A mask may keep no more than the circle of 80 % of the side around the centre; the drawing's
+// strokes reach 23 units from its centre, so it is set on a square of 60.
+const inner = bare.replace(/^<svg[^>]*>|<\/svg>$/g, "").replace(/<title>[^<]*<\/title>/, "");
+await writeFile(
+  join(dirname(output), "riduci-maskable.svg"),
+  '<svg xmlns="http://www.w3.org/2000/svg" width="60" height="60" viewBox="-6 -6 60 60">' +
+    `<rect x="-6" y="-6" width="60" height="60" fill="#111"/>${inner}</svg>`,
+);
 
 const sum = createHash("sha256").update(page).digest("hex");
 await writeFile(join(dirname(output), "SHA256SUMS"), `${sum}  ${basename(output)}\n`);

@@ -174,7 +174,17 @@ async function program() {
   );
 }
 
+// Served from a web host, the page links its app manifest, and its worker keeps it for offline
+// use. From disk it has neither, and asks for nothing. A worker the browser refuses (a host
+// without https, say) leaves the page working as long as it is online.
+function keepForOffline() {
+  if (document.querySelector('link[rel="manifest"]') && "serviceWorker" in navigator) {
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
+}
+
 async function main() {
+  keepForOffline();
   let asyncify;
   let module;
   try {

@@ -16,6 +16,9 @@
 // the programs; an engine whose program is not named is left out.
 
 import { spawn } from "node:child_process";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { chromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
@@ -114,6 +117,9 @@ class ChromiumTab extends ProtocolTab {
 
   async close() {
     await this.context.close();
+    if (this.profile) {
+      await rm(this.profile, { recursive: true, force: true, maxRetries: 10 });
+    }
   }
 }
 
@@ -140,26 +146,43 @@ const chromiumEngine = {
   name: "Chromium",
   program: process.env.RIDUCI_CHROMIUM,
   async start() {
+    const program = this.program;
     const browser = await chromium.launch({
-      executablePath: this.program,
+      executablePath: program,
       args: chromiumArguments,
     });
     return {
       native: browser,
-      async open(url, { width = 1280, height = 800, touch = false, javaScript = true, before } = {}) {
-        const context = await browser.newContext({
+      async open(url, view = {}) {
+        const { width = 1280, height = 800, touch = false, javaScript = true, before } = view;
+        const options = {
           viewport: { width, height },
           isMobile: touch,
           hasTouch: touch,
           deviceScaleFactor: touch ? 3 : 1,
           javaScriptEnabled: javaScript,
-        });
+        };
+        // A fresh context is an incognito one, where no app installs; persistent is a profile
+        // of its own, as a pupil's browser has.
+        let context;
+        let profile;
+        if (view.persistent) {
+          profile = await mkdtemp(join(tmpdir(), "riduci-chromium-"));
+          context = await chromium.launchPersistentContext(profile, {
+            executablePath: program,
+            args: chromiumArguments,
+            ...options,
+          });
+        } else {
+          context = await browser.newContext(options);
+        }
         if (javaScript) {
           await context.addInitScript(RECORDER);
           if (before) await context.addInitScript(before);
         }
-        const page = await context.newPage();
+        const page = context.pages()[0] ?? (await context.newPage());
         const tab = new ChromiumTab(page, context);
+        tab.profile = profile;
         await page.goto(url);
         return tab;
       },
