@@ -53,6 +53,10 @@ function show(run, text, kind) {
 
 // Resolves with the line the user sends, shown after the prompt as a terminal echoes it.
 function readLine(run, prompt) {
+  // The page's own clock of its start, read by the bench (web/bench_page.mjs) in every engine.
+  if (!performance.getEntriesByName("riduci:prompt").length) {
+    performance.mark("riduci:prompt");
+  }
   run.append(line);
   if (prompt) {
     field.setAttribute("aria-labelledby", prompt.id);
@@ -162,11 +166,13 @@ function supported() {
 // needs no other file: a browser reads no file beside a page opened from disk. Where the browser
 // cannot decompress or compile it, the page says so instead.
 async function program() {
+  performance.mark("riduci:start");
   const text = atob(RIDUCI_MODULE);
   const packed = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i += 1) {
     packed[i] = text.charCodeAt(i);
   }
+  performance.mark("riduci:decoded");
   const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
   // Compiled as it is decompressed.
   return WebAssembly.compileStreaming(
@@ -194,6 +200,7 @@ async function main() {
     // Loaded only now: it builds on WebAssembly as soon as it is loaded.
     asyncify = await import("asyncify-wasm");
     module = await program();
+    performance.mark("riduci:compiled");
   } catch (error) {
     unsupported.hidden = false;
     throw error;
