@@ -132,12 +132,20 @@ class Installer(unittest.TestCase):
 
 class Package(unittest.TestCase):
     def test_speaks_italian(self):
+        # msiinfo writes a table's binary streams into the folder it runs in.
+        folder = tempfile.mkdtemp(prefix="riduci-msiinfo-")
+        self.addCleanup(shutil.rmtree, folder)
+
         def read(*what):
             return subprocess.run([ARGS.msiinfo, *what], capture_output=True, text=True,
-                                  check=True).stdout
+                                  check=True, cwd=folder).stdout
 
         self.assertIn("Template: Intel;1040", read("suminfo", ARGS.installer))
-        self.assertIn("ProductLanguage\t1040", read("export", ARGS.installer, "Property"))
+        properties = read("export", ARGS.installer, "Property")
+        self.assertIn("ProductLanguage\t1040", properties)
+        # The icon "Apps" shows beside the entry, which Wine does not show.
+        self.assertIn("ARPPRODUCTICON\triduci.ico", properties)
+        self.assertIn("riduci.ico\t", read("export", ARGS.installer, "Icon"))
         self.assertIn("già installata una versione più recente di riduci",
                       read("export", ARGS.installer, "LaunchCondition"))
         self.assertIn("Riduce una frazione ai minimi termini",

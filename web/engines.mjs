@@ -94,7 +94,6 @@ class ProtocolTab {
 
   async reload() {
     await this.page.reload();
-    await this.evaluate(RECORDER);
   }
 
   async errors() {
@@ -109,10 +108,6 @@ class ChromiumTab extends ProtocolTab {
 
   async tap(selector) {
     await this.page.tap(selector);
-  }
-
-  async goto(url) {
-    await this.page.goto(url);
   }
 
   async close() {
@@ -131,10 +126,6 @@ class FirefoxTab extends ProtocolTab {
   // Firefox's automation has no touch screen: a tap arrives as a click, as it does in WebKit.
   async tap(selector) {
     await this.page.click(selector);
-  }
-
-  async goto(url) {
-    await this.page.goto(url);
   }
 
   async close() {
