@@ -9,20 +9,10 @@ set(riduci_generated ${PROJECT_BINARY_DIR}/packaging)
 set(CPACK_PACKAGE_CONTACT "riduci maintainers <maintainers@users.noreply.c-seed-0557d2fc.example>")
 set(CPACK_PACKAGE_VENDOR "Gli autori di riduci")
 
-# The icon is drawn once, as a vector; rsvg-convert (librsvg2-bin) renders each size a platform
-# asks for, and icotool (icoutils) packs Windows's sizes into one .ico.
-set(riduci_icon ${riduci_packaging}/icon/riduci.svg)
-find_program(RSVG_CONVERT rsvg-convert)
-function(riduci_icon_png size output)
-  add_custom_command(
-    OUTPUT ${output}
-    COMMAND ${RSVG_CONVERT} --width ${size} --height ${size} --output ${output} ${riduci_icon}
-    DEPENDS ${riduci_icon} VERBATIM)
-endfunction()
-
 if(WIN32)
   enable_language(RC)
-  # Explorer, the taskbar and the console's title bar each pick the size they show.
+  # Explorer, the taskbar and the console's title bar each pick the size they show; icotool
+  # (icoutils) packs them into one .ico.
   find_program(RSVG_CONVERT rsvg-convert REQUIRED)
   find_program(ICOTOOL icotool REQUIRED)
   set(riduci_ico ${riduci_generated}/riduci.ico)

@@ -8,10 +8,9 @@
 // which riduci installs as an app and opens offline: the same page as index.html, with a link to
 // a web app manifest and to the icon for a home screen, and a service worker that keeps the page
 // after one visit. Their policy admits the manifest, the worker and the icon from the page's own
-// site, and nothing else. The app's icons
-// are rendered by the build from the drawing, the maskable one from riduci-maskable.svg, written
-// beside OUTPUT: the drawing on a background that fills the square, inside the circle that every
-// platform's mask keeps.
+// site, and nothing else. The app's icons are rendered by the build from the drawing, the
+// maskable ones from riduci-maskable.svg, written beside OUTPUT: the drawing on a background that
+// fills the square, inside the circle that every platform's mask keeps.
 //
 // Usage: node build_page.mjs MODULE VERSION OUTPUT APP
 
@@ -58,7 +57,7 @@ const hash = (text) => `'sha256-${createHash("sha256").update(text).digest("base
 // The page from disk has no app to offer and no worker; the hosted one links them.
 const hosted = {
   // The icon for a home screen comes from the site too, and Firefox loads it as an image.
-  "img-src data:;": "img-src data: 'self';",
+  "{{app-images}}": " 'self'",
   "{{app-policy}}": "; manifest-src 'self'; worker-src 'self'",
   "{{app-links}}":
     '\n<link rel="manifest" href="manifest.webmanifest">' +
@@ -66,6 +65,7 @@ const hosted = {
 };
 const fill = (text, extra = {}) => {
   const values = {
+    "{{app-images}}": "",
     "{{app-policy}}": "",
     "{{app-links}}": "",
     ...extra,

@@ -7,7 +7,7 @@
 //
 // engine.start() resolves with a browser; browser.open(url, view) with a tab; view is
 // { width, height, touch }. A tab evaluates expressions in the page, waits for them, types,
-// presses keys, clicks and taps, and tells the errors the page met: each engine's own report
+// presses keys and taps, and tells the errors the page met: each engine's own report
 // where it has one, and in every engine what a recorder inside the page caught (errors, refused
 // promises and policy violations). Every wait is bounded, so that a browser that hangs fails the
 // test instead of holding it.
@@ -86,10 +86,6 @@ class ProtocolTab {
   async type(selector, text) {
     await this.page.focus(selector);
     await this.page.keyboard.type(text);
-  }
-
-  async click(selector) {
-    await this.page.click(selector);
   }
 
   async reload() {
@@ -248,12 +244,8 @@ class WebKitTab {
     await this.driver.findElement(By.css(selector)).sendKeys(text);
   }
 
-  async click(selector) {
-    await this.driver.findElement(By.css(selector)).click();
-  }
-
   async tap(selector) {
-    await this.click(selector);
+    await this.driver.findElement(By.css(selector)).click();
   }
 
   async errors() {
