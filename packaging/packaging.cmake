@@ -2,9 +2,16 @@
 # and manifest, LEGGIMI.txt in Italian, the licence and the README, in a zip. On Linux: the
 # program, its manual pages in English and Italian, and the documentation Debian asks for
 # (copyright, changelog), in a .deb and a tarball. Every package gets a SHA256SUMS beside it.
+# Two builds of the same sources give the same bytes, whatever machine, folder, clock, zone,
+# locale or umask they run with.
 
 include(GNUInstallDirs)
 set(riduci_packaging ${CMAKE_CURRENT_LIST_DIR})
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The folders a package holds are made by the install step, which would otherwise take their
+# modes from the packer's umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(riduci_generated ${PROJECT_BINARY_DIR}/packaging)
 set(CPACK_PACKAGE_CONTACT "riduci maintainers <maintainers@users.noreply.c-seed-0557d2fc.example>")
 set(CPACK_PACKAGE_VENDOR "Gli autori di riduci")
@@ -33,6 +40,15 @@ if(WIN32)
   add_custom_target(riduci_icon DEPENDS ${riduci_ico})
   add_dependencies(riduci riduci_icon)
 
+  # Signed as it is built, when the builder gives a key (windows/sign.cmake), so that the tests,
+  # the zip and the installer all have the signed program.
+  find_program(OSSLSIGNCODE osslsigncode)  # Debian's osslsigncode, needed only to sign
+  add_custom_command(
+    TARGET riduci POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D FILE=$<TARGET_FILE:riduci> -D OSSLSIGNCODE=${OSSLSIGNCODE} -P
+            ${riduci_packaging}/windows/sign.cmake
+    VERBATIM)
+
   set(riduci_manifest ${riduci_generated}/riduci.exe.manifest)
   configure_file(${PROJECT_SOURCE_DIR}/src/riduci.exe.manifest.in ${riduci_manifest} @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/src/riduci.rc.in ${riduci_generated}/riduci.rc @ONLY)
@@ -54,21 +70,21 @@ if(WIN32)
   # school PC, so only the 32-bit build makes one.
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     find_program(WIXL wixl REQUIRED)  # Debian's wixl
-    find_program(MSIBUILD msibuild REQUIRED)  # Debian's msitools
-    # wixl finds the files by paths relative to the source, so the source sits beside them.
-    set(riduci_installer_source ${riduci_generated}/riduci.wxs)
-    configure_file(${riduci_packaging}/windows/riduci.wxs ${riduci_installer_source} COPYONLY)
+    find_program(MSIINFO msiinfo REQUIRED)  # Debian's msitools
+    find_program(MSIBUILD msibuild REQUIRED)
     function(riduci_installer version output)
       add_custom_command(
         OUTPUT ${output}
-        COMMAND ${WIXL} --arch x86 -D Version=${version} -D Program=../$<TARGET_FILE_NAME:riduci>
-                -D Leggimi=LEGGIMI.txt -D Licence=LICENSE -D Icon=riduci.ico --output ${output}
-                ${riduci_installer_source}
-        # wixl declares every package US English; Windows reads the language from the template.
-        COMMAND ${MSIBUILD} ${output} -s "riduci ${version}" ${CPACK_PACKAGE_VENDOR} "Intel;1040"
-        DEPENDS riduci ${riduci_installer_source} ${riduci_generated}/LEGGIMI.txt
-                ${riduci_generated}/LICENSE ${riduci_ico} VERBATIM)
+        COMMAND ${CMAKE_COMMAND} -D VERSION=${version} -D OUTPUT=${output}
+                -D PROGRAM=$<TARGET_FILE:riduci> -D FOLDER=${riduci_generated} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D WIXL=${WIXL}
+                -D MSIINFO=${MSIINFO} -D MSIBUILD=${MSIBUILD} -D OSSLSIGNCODE=${OSSLSIGNCODE}
+                -P ${riduci_packaging}/windows/installer.cmake
+        DEPENDS riduci ${riduci_generated}/riduci.wxs
+                ${riduci_generated}/LEGGIMI.txt ${riduci_generated}/LICENSE ${riduci_ico}
+                ${riduci_packaging}/windows/installer.cmake ${riduci_packaging}/windows/sign.cmake
+                ${riduci_packaging}/source_date_epoch.cmake VERBATIM)
     endfunction()
+    configure_file(${riduci_packaging}/windows/riduci.wxs ${riduci_generated}/riduci.wxs COPYONLY)
     set(riduci_installer ${PROJECT_BINARY_DIR}/riduci-${PROJECT_VERSION}-win32.msi)
     riduci_installer(${PROJECT_VERSION} ${riduci_installer})
     add_custom_target(riduci_installer ALL DEPENDS ${riduci_installer})
@@ -97,12 +113,11 @@ else()
     add_custom_target(riduci_menu_icons ALL DEPENDS ${riduci_menu_icons})
     install(DIRECTORY ${riduci_generated}/hicolor DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons)
   endif()
-  # Read by generator_checks.cmake, which stops packaging rather than ship a menu entry without
+  # Read by before_generator.cmake, which stops packaging rather than ship a menu entry without
   # its icons.
   set(CPACK_RIDUCI_MENU_ICONS ${RSVG_CONVERT})
 
   # Debian's policy: manual pages and documentation compressed, with no name or time inside.
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   function(riduci_compressed source output)
     add_custom_command(OUTPUT ${output} COMMAND sh -c "gzip -9nc \"$1\" >\"$2\"" gzip ${source}
                                                 ${output} DEPENDS ${source} VERBATIM)
@@ -147,8 +162,11 @@ endif()
 
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reduce a fraction to lowest terms")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_POST_BUILD_SCRIPTS ${riduci_packaging}/sha256sums.cmake)
-set(CPACK_PROJECT_CONFIG_FILE ${riduci_packaging}/generator_checks.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${riduci_packaging}/normalize.cmake ${riduci_packaging}/sha256sums.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${riduci_packaging}/before_generator.cmake)
+set(CPACK_RIDUCI_PACKAGING ${riduci_packaging})
+set(CPACK_RIDUCI_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_RIDUCI_PYTHON ${Python3_EXECUTABLE})
 if(WIN32)
   # The linker has stripped the .exe already; stripping the packed copy again would ship other
   # bytes than the tests ran.

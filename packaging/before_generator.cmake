@@ -1,5 +1,15 @@
-# Read by CPack before each generator runs. Without dpkg-shlibdeps (Debian's dpkg-dev) CPack
-# would make a .deb with no dependencies at all and only warn, so that stops the packaging.
+# Read by CPack before each generator runs.
+
+# Every time CPack writes into a package is clamped to this one, the same on every machine
+# (source_date_epoch.cmake).
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  include(${CPACK_RIDUCI_PACKAGING}/source_date_epoch.cmake)
+  riduci_source_date_epoch(${CPACK_RIDUCI_SOURCE_DIR} epoch)
+  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+endif()
+
+# Without dpkg-shlibdeps (Debian's dpkg-dev) CPack would make a .deb with no dependencies at all
+# and only warn, so that stops the packaging.
 if(CPACK_GENERATOR STREQUAL "DEB")
   find_program(riduci_shlibdeps dpkg-shlibdeps)
   if(NOT riduci_shlibdeps)
