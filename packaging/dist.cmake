@@ -28,6 +28,11 @@ file(MAKE_DIRECTORY ${OUTPUT})
 foreach(preset windows-x86 release linux-arm64 linux-armhf web)
   message(STATUS "Building ${preset}")
   set(build ${WORK}/${preset})
+  # What an earlier release packed there must not pass for this one's.
+  file(GLOB earlier ${build}/*.zip ${build}/*.msi ${build}/*.deb ${build}/*.tar.gz)
+  if(earlier)
+    file(REMOVE ${earlier})
+  endif()
   run(${CMAKE_COMMAND} --preset ${preset} -B ${build} -D RIDUCI_BUILD_TESTS=OFF)
   # Built afresh, so that the program is signed with the key given now, or with none if none is.
   run(${CMAKE_COMMAND} --build ${build} --clean-first)

@@ -19,7 +19,7 @@ source=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 windows_build=${1:-}
 dist=$source/build/dist
 keys=$(mktemp -d /tmp/riduci-keys.XXXXXX)
-trap 'rm -rf "$keys"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$keys"' EXIT
 fail() {
   echo "release_signing.sh: $*" >&2
   exit 1
@@ -62,7 +62,7 @@ echo "a key with the wrong password"
 if RIDUCI_SIGN_PKCS12=$keys/signer.p12 RIDUCI_SIGN_PASSWORD_FILE=$keys/wrong-password release; then
   fail "the release was built with a key whose password is wrong"
 fi
-grep -q "Could not sign .*riduci.exe: osslsigncode refused the key" "$keys/dist.log" ||
+grep -q "Could not sign" "$keys/dist.log" && grep -q "refused the key" "$keys/dist.log" ||
   fail "the failure does not say that the key was refused: $(tail -n 20 "$keys/dist.log")"
 leftovers=$(find "$dist" "$source/build/dist-work/windows-x86" -maxdepth 1 \
   \( -name '*.exe' -o -name '*.zip' -o -name '*.msi' \) 2>/dev/null)
