@@ -205,6 +205,49 @@ for (const engine of engines) {
       await assertNoErrors(tab);
     });
 
+    test("the program's first words are on the page before its module is ready, and agree with it", async (t) => {
+      const tab = await open(t, browser, pageUrl);
+      await waitForRuns(tab, [PROMPT]);
+      await tab.waitFor(`performance.getEntriesByName("riduci:ready").length > 0`);
+      await waitForRuns(tab, [PROMPT]);
+      await assertNoErrors(tab);
+    });
+
+    // The tests' copy of the page, whose module is ready only when released.
+    const held = pathToFileURL(process.env.RIDUCI_HELD_PAGE).href;
+    const release = (tab) => tab.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);
+    const ready = `performance.getEntriesByName("riduci:ready").length > 0`;
+    for (const [what, before, after] of [
+      ["a line sent before the module is ready is answered once it is", "12 18\n", ""],
+      ["keys typed before the module is ready are kept for the line", "12", " 18\n"],
+    ]) {
+      test(`${what}, and the page stays`, async (t) => {
+        const tab = await open(t, browser, held);
+        await waitForRuns(tab, [PROMPT]);
+        await tab.waitFor(`document.activeElement?.id === "termini"`);
+        await tab.type("#termini", before.trimEnd());
+        if (before.endsWith("\n")) {
+          await tab.press("Enter");
+          await waitForRuns(tab, [`${PROMPT}${before}`]);
+        }
+        // Long enough for the module to have been ready but for the hold.
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        assert.equal(await tab.evaluate(ready), false, "the module was not held");
+        if (after) {
+          assert.equal(await tab.evaluate(`document.getElementById("termini").value`), before);
+        }
+        await release(tab);
+        await tab.waitFor(ready);
+        if (after) {
+          await tab.type("#termini", after.trimEnd());
+          await tab.press("Enter");
+        }
+        await waitForRuns(tab, [`${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`]);
+        assert.equal(await tab.evaluate(`location.href`), held);
+        await assertNoErrors(tab);
+      });
+    }
+
     test("the two terms may come on two lines, as at a console", async (t) => {
       const tab = await open(t, browser, pageUrl);
       await waitForRuns(tab, [PROMPT]);
@@ -372,6 +415,9 @@ chromiumOnly("without JavaScript, the page says in Italian what to do", async (t
   const shown = await tab.page.innerText("body");
   assert.match(shown, /non può eseguire riduci/);
   assert.match(shown, /JavaScript/);
+  // No prompt that nothing would answer, and no field to type it in.
+  assert.ok(!shown.includes(PROMPT.trim()), "the prompt shows without JavaScript");
+  assert.equal(await tab.page.isVisible("#termini"), false);
 });
 
 chromiumOnly("axe finds no accessibility violation, at the prompt and at the pause", async (t) => {

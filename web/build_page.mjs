@@ -1,8 +1,13 @@
 // Builds riduci.html: the page's glue bundled with its libraries, the program's module embedded
 // in it, the style and the icon, all inside one HTML file that needs nothing else. Its
-// Content-Security-Policy allows that one script, that one style, the compilation of the module
+// Content-Security-Policy allows its two scripts, its one style, the compilation of the module
 // and images written into the page itself (the icon), and nothing from anywhere: no request can
 // leave the page. SHA256SUMS is written beside it.
+//
+// The first run's first words are the program's: the build runs the module to its first read
+// (replay.mjs, as the page does) and writes what it wrote into the page, so that the prompt
+// shows at the first paint. Nothing of the program's texts is written here or in the page's
+// sources.
 //
 // It also fills APP, a folder ready for any static host (a school's server, any https host), from
 // which riduci installs as an app and opens offline: the same page as index.html, with a link to
@@ -12,21 +17,49 @@
 // maskable ones from riduci-maskable.svg, written beside OUTPUT: the drawing on a background that
 // fills the square, inside the circle that every platform's mask keeps.
 //
-// Usage: node build_page.mjs MODULE VERSION OUTPUT APP
+// Usage: node build_page.mjs [--held] MODULE VERSION OUTPUT APP
+// --held builds the tests' copy of the page, whose module is ready only when they say so.
 
 import { createHash } from "node:crypto";
 import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
 import { deflateRawSync } from "node:zlib";
 import { build } from "esbuild";
+import { replay } from "./replay.mjs";
 
-const [modulePath, version, output, app] = process.argv.slice(2);
+const { values: options, positionals } = parseArgs({
+  options: { held: { type: "boolean", default: false } },
+  allowPositionals: true,
+});
+const [modulePath, version, output, app] = positionals;
 const here = dirname(fileURLToPath(import.meta.url));
+const moduleBytes = await readFile(modulePath);
 
-// The libraries' licences ask for their notice to travel with them.
-const banner = `/* riduci ${version}, MIT licence. It contains @bjorn3/browser_wasi_shim (MIT or Apache-2.0)
-and asyncify-wasm (Apache-2.0, Copyright Google LLC). */`;
+// The page's script is riduci's own, under riduci's licence.
+const banner = `/* riduci ${version}, MIT licence. */`;
+
+const escape = (text) =>
+  text.replace(/[&<>"]/g, (character) => `&#${character.charCodeAt(0)};`);
+// What the program writes before its first read, as the page shows a run: a span for each
+// stream's stretch, numbered as the page's script numbers them.
+const first = await replay(await WebAssembly.compile(moduleBytes), new Uint8Array(0), false);
+if (first.wants !== "line") {
+  throw new Error("the program did not wait for a line when it started");
+}
+const stretches = [];
+for (const { stream, text } of first.written) {
+  if (stretches.at(-1)?.stream === stream) {
+    stretches.at(-1).text += text;
+  } else if (text) {
+    stretches.push({ stream, text });
+  }
+}
+const firstWords = stretches
+  .map(({ stream, text }, index) =>
+    `<span class="${stream}" id="esecuzione-1-${index + 1}">${escape(text)}</span>`)
+  .join("");
 
 const bundled = await build({
   entryPoints: [join(here, "console.js")],
@@ -40,11 +73,17 @@ const bundled = await build({
   target: ["chrome109", "edge109", "firefox115", "safari16.4"],
   banner: { js: banner },
   // Deflated, the module takes a third of the room, and the page decompresses it natively.
-  define: { RIDUCI_MODULE: JSON.stringify(deflateRawSync(await readFile(modulePath), { level: 9 }).toString("base64")) },
+  define: {
+    RIDUCI_MODULE: JSON.stringify(deflateRawSync(moduleBytes, { level: 9 }).toString("base64")),
+    RIDUCI_HELD: String(options.held),
+  },
 });
 const script = bundled.outputFiles[0].text.trim();
-if (script.toLowerCase().includes("</script")) {
-  throw new Error("the bundled script would end the script element early");
+const start = (await readFile(join(here, "start.js"), "utf8")).trim();
+for (const text of [script, start]) {
+  if (text.toLowerCase().includes("</script")) {
+    throw new Error("a script would end its element early");
+  }
 }
 const style = (await readFile(join(here, "page.css"), "utf8")).trim();
 // The tab shows riduci's own icon, the drawing every platform's icon is made from, written into
@@ -69,11 +108,15 @@ const fill = (text, extra = {}) => {
     "{{app-policy}}": "",
     "{{app-links}}": "",
     ...extra,
+    "{{start-hash}}": hash(start),
     "{{script-hash}}": hash(script),
     "{{style-hash}}": hash(style),
     "{{version}}": version,
     "{{icon}}": icon,
     "{{style}}": style,
+    "{{first-words}}": firstWords,
+    "{{first-words-id}}": `esecuzione-1-${stretches.length}`,
+    "{{start}}": start,
     "{{script}}": script,
   };
   for (const [placeholder, value] of Object.entries(values)) {

@@ -1,10 +1,18 @@
 // The page's console: it runs riduci's WebAssembly module as a terminal runs the program, and
 // starts it again when it ends, each run below the last. It only carries keys in and text out:
 // every text the page shows, and every rule, is the program's own.
+//
+// The first run's first words are on the page already: the build ran the module to its first
+// read and wrote what it wrote there, so that the prompt shows, and takes typing, at the first
+// paint, while the module is decoded and compiled behind it. Each step of a run is a replay
+// (replay.mjs): the module run from its start on all the run's input so far, the page showing
+// only what it writes beyond what is shown. The first replay of the first run must write what
+// the page shows; any replay that writes other than before is a fault, and is thrown.
 
-import { ConsoleStdout, Fd, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
+import { beyond, byStream, replay } from "./replay.mjs";
 
 /* global RIDUCI_MODULE -- the program's module, deflated and in base64, put in by build_page.mjs */
+/* global RIDUCI_HELD -- true in the tests' copy of the page only, whose module waits for them */
 
 const screen = document.getElementById("schermo");
 const line = document.getElementById("riga");
@@ -14,50 +22,33 @@ const unsupported = document.getElementById("non-supportato");
 // Keys that type nothing on their own: at the pause, as in a terminal, they are not a key.
 const modifiers = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn"]);
 
-// Standard input: the line the user has sent, as far as the program has not read it yet. Only
-// when it is all read does the page ask for another.
-class Keyboard extends Fd {
-  constructor() {
-    super();
-    this.pending = new Uint8Array(0);
-  }
-
-  fd_read(size) {
-    const data = this.pending.slice(0, size);
-    this.pending = this.pending.slice(data.length);
-    return { ret: wasi.ERRNO_SUCCESS, data };
-  }
-
-  fd_fdstat_get() {
-    const fdstat = new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0);
-    fdstat.fs_rights_base = BigInt(wasi.RIGHTS_FD_READ);
-    return { ret: wasi.ERRNO_SUCCESS, fdstat };
-  }
-}
-
 // Appends text to the run as a span of the given class, or to the run's last span when that is
 // of the same class (a stream written a piece at a time); returns the span.
 function show(run, text, kind) {
-  const before = line.parentElement === run ? line : null;
-  const last = before ? before.previousElementSibling : run.lastElementChild;
+  const before = line.parentElement === run.element ? line : null;
+  const last = before ? before.previousElementSibling : run.element.lastElementChild;
   let span = last;
   if (!last || last.className !== kind) {
     span = document.createElement("span");
     span.className = kind;
-    run.insertBefore(span, before);
+    run.element.insertBefore(span, before);
+    span.id = `esecuzione-${run.number}-${run.element.querySelectorAll("span").length}`;
   }
   span.append(text);
   span.scrollIntoView({ block: "nearest" });
   return span;
 }
 
-// Resolves with the line the user sends, shown after the prompt as a terminal echoes it.
-function readLine(run, prompt) {
-  // The page's own clock of its start, read by the bench (web/bench_page.mjs) in every engine.
-  if (!performance.getEntriesByName("riduci:prompt").length) {
-    performance.mark("riduci:prompt");
-  }
-  run.append(line);
+// A run: its element, the bytes of the lines sent to it, whether the key at its pause has come,
+// and what the page shows of each of its streams.
+function newRun(number, element, shown = { uscita: "", errore: "" }) {
+  return { number, element, input: new Uint8Array(0), keyPressed: false, shown };
+}
+
+// Puts the field after the run's last words, empty and focused, for the next line.
+function askForLine(run) {
+  run.element.append(line);
+  const prompt = line.previousElementSibling;
   if (prompt) {
     field.setAttribute("aria-labelledby", prompt.id);
   }
@@ -67,22 +58,31 @@ function readLine(run, prompt) {
   // Firefox and WebKit do not scroll a focused field into view; the whole line, button
   // included, is brought in.
   line.scrollIntoView({ block: "nearest" });
-  return new Promise((resolve) => {
-    line.onsubmit = (event) => {
-      event.preventDefault();
-      line.onsubmit = null;
-      line.hidden = true;
-      show(run, `${field.value}\n`, "digitato");
-      resolve(new TextEncoder().encode(`${field.value}\n`));
-    };
-  });
+}
+
+// The line in the field is sent: shown after the prompt as a terminal echoes it, and added to
+// the run's input. The form never leaves the page.
+function send(run) {
+  line.hidden = true;
+  const text = `${field.value}\n`;
+  show(run, text, "digitato");
+  const bytes = new TextEncoder().encode(text);
+  const input = new Uint8Array(run.input.length + bytes.length);
+  input.set(run.input);
+  input.set(bytes, run.input.length);
+  run.input = input;
+}
+
+// Whether a key event counts as the key the pause waits for.
+function countsAsKey(event) {
+  return event.type !== "keydown" || !modifiers.has(event.key);
 }
 
 // Resolves at the next key or tap anywhere on the page.
 function anyKey() {
   return new Promise((resolve) => {
     const done = (event) => {
-      if (event.type === "keydown" && modifiers.has(event.key)) {
+      if (!countsAsKey(event)) {
         return;
       }
       event.preventDefault();
@@ -95,49 +95,52 @@ function anyKey() {
   });
 }
 
-// One run of the program, from its prompt to its exit, whose status marks the run.
-async function runOnce(asyncify, module, number) {
-  const run = document.createElement("div");
-  run.className = "esecuzione";
-  screen.append(run);
-  const keyboard = new Keyboard();
-  let lastShown = null;
-  const decoder = new TextDecoder();
-  const output = (kind) =>
-    new ConsoleStdout((bytes) => {
-      lastShown = show(run, decoder.decode(bytes), kind);
-      lastShown.id ||= `esecuzione-${number}-${run.childElementCount}`;
-    });
-  const system = new WASI(["riduci"], [], [keyboard, output("uscita"), output("errore")]);
-
-  const standard = system.wasiImport;
-  const imports = {
-    wasi_snapshot_preview1: {
-      ...standard,
-      fd_read(fd, ...rest) {
-        if (fd !== 0 || keyboard.pending.length > 0) {
-          return standard.fd_read(fd, ...rest);
-        }
-        return readLine(run, lastShown).then((bytes) => {
-          keyboard.pending = bytes;
-          return standard.fd_read(fd, ...rest);
-        });
-      },
-    },
-    riduci: { wait_for_key: anyKey },
-  };
-  const instance = await asyncify.instantiate(module, imports);
-  system.inst = instance;
-  let status = 0;
-  try {
-    await instance.exports._start();
-  } catch (error) {
-    if (!(error instanceof WASIProcExit)) {
-      throw error;
-    }
-    status = error.code;
+// Replays the run on what it has, shows what is new, and returns where the program stopped.
+async function step(module, run) {
+  const result = await replay(module, run.input, run.keyPressed);
+  for (const { stream, text } of beyond(result.written, run.shown)) {
+    show(run, text, stream);
   }
-  run.dataset.stato = String(status);
+  run.shown = byStream(result.written);
+  // The module is ready, and what it writes agrees with the page: the bench's clock of it.
+  if (!performance.getEntriesByName("riduci:ready").length) {
+    performance.mark("riduci:ready");
+  }
+  return result;
+}
+
+// Resolves when a line is sent from the field.
+function lineFrom(run) {
+  return new Promise((resolve) => {
+    line.onsubmit = (event) => {
+      event.preventDefault();
+      send(run);
+      resolve();
+    };
+  });
+}
+
+// Carries a run on to its end, asking for a line or a key wherever the program waits for one.
+// SENDING, where given, is the line the run's field is already waiting for (the first run's).
+async function carryOn(ready, run, sending = null) {
+  for (;;) {
+    const result = await step(await ready, run);
+    if (result.wants === "line") {
+      if (!sending) {
+        askForLine(run);
+        sending = lineFrom(run);
+      }
+      await sending;
+      sending = null;
+    } else if (result.wants === "key") {
+      sending = null;
+      await anyKey();
+      run.keyPressed = true;
+    } else {
+      run.element.dataset.stato = String(result.status);
+      return;
+    }
+  }
 }
 
 // A tablet opens its keyboard only for a field that was tapped, not for one focused by the page:
@@ -163,8 +166,7 @@ function supported() {
 }
 
 // The module comes with the page, compressed and in base64 inside the script, so that the page
-// needs no other file: a browser reads no file beside a page opened from disk. Where the browser
-// cannot decompress or compile it, the page says so instead.
+// needs no other file: a browser reads no file beside a page opened from disk.
 async function program() {
   performance.mark("riduci:start");
   const text = atob(RIDUCI_MODULE);
@@ -175,9 +177,14 @@ async function program() {
   performance.mark("riduci:decoded");
   const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
   // Compiled as it is decompressed.
-  return WebAssembly.compileStreaming(
+  const module = await WebAssembly.compileStreaming(
     new Response(unpacked, { headers: { "Content-Type": "application/wasm" } }),
   );
+  performance.mark("riduci:compiled");
+  if (RIDUCI_HELD) {
+    await new Promise((resolve) => addEventListener("riduci:rilascia", resolve, { once: true }));
+  }
+  return module;
 }
 
 // Served from a web host, the page links its app manifest, and its worker keeps it for offline
@@ -189,24 +196,48 @@ function keepForOffline() {
   }
 }
 
+// The first run is on the page as the build wrote it, its field taking typing already; a line
+// sent before the module is ready waits for it, and is answered then.
+function firstRun() {
+  const element = screen.querySelector(".esecuzione");
+  const shown = { uscita: "", errore: "" };
+  for (const span of element.querySelectorAll("span")) {
+    shown[span.className] += span.textContent;
+  }
+  return newRun(1, element, shown);
+}
+
 async function main() {
   keepForOffline();
-  let asyncify;
-  let module;
-  try {
-    if (!supported()) {
-      throw new Error("WebAssembly or DecompressionStream is missing");
-    }
-    // Loaded only now: it builds on WebAssembly as soon as it is loaded.
-    asyncify = await import("asyncify-wasm");
-    module = await program();
-    performance.mark("riduci:compiled");
-  } catch (error) {
+  if (!supported()) {
+    screen.hidden = true;
+    unsupported.hidden = false;
+    throw new Error("WebAssembly or DecompressionStream is missing");
+  }
+  // Whatever the page does until the module is ready, it never waits for it to start: the
+  // module is decoded and compiled behind the first run's prompt.
+  const ready = program().catch((error) => {
+    screen.hidden = true;
     unsupported.hidden = false;
     throw error;
+  });
+  const first = firstRun();
+  // The field takes the first line at once; a line sent before this script ran (start.js holds
+  // it) is sent now. Either is answered once the module is ready.
+  let sending = lineFrom(first);
+  if ("inviata" in line.dataset) {
+    delete line.dataset.inviata;
+    send(first);
+    sending = null;
   }
-  for (let number = 1; ; number += 1) {
-    await runOnce(asyncify, module, number);
+  let run = first;
+  for (let number = 2; ; number += 1) {
+    await carryOn(ready, run, sending);
+    sending = null;
+    const element = document.createElement("div");
+    element.className = "esecuzione";
+    screen.append(element);
+    run = newRun(number, element);
   }
 }
 

@@ -61,7 +61,7 @@ async function bounded(promise, what, time = WAIT) {
 }
 
 // What the two engines driven over the DevTools and BiDi protocols share: both have pages with
-// evaluate, waitForFunction, keyboard and the rest.
+// evaluate, a keyboard and the rest.
 class ProtocolTab {
   constructor(page, context) {
     this.page = page;
@@ -95,13 +95,21 @@ class ProtocolTab {
   async errors() {
     return [...this.reported, ...(await this.evaluate("window.riduciErrors ?? []"))];
   }
+
+  // Polled from here, not by the automation's own wait: Playwright's evaluates a string in the
+  // page with eval, which the page's policy forbids.
+  async waitFor(expression, time = WAIT) {
+    const deadline = Date.now() + time;
+    while (!(await this.evaluate(expression))) {
+      if (Date.now() > deadline) {
+        throw new Error(`waited ${time} ms for ${expression}`);
+      }
+      await sleep(50);
+    }
+  }
 }
 
 class ChromiumTab extends ProtocolTab {
-  async waitFor(expression, time = WAIT) {
-    await this.page.waitForFunction(expression, null, { timeout: time, polling: 50 });
-  }
-
   async tap(selector) {
     await this.page.tap(selector);
   }
@@ -115,10 +123,6 @@ class ChromiumTab extends ProtocolTab {
 }
 
 class FirefoxTab extends ProtocolTab {
-  async waitFor(expression, time = WAIT) {
-    await this.page.waitForFunction(expression, { timeout: time, polling: 50 });
-  }
-
   // Firefox's automation has no touch screen: a tap arrives as a click, as it does in WebKit.
   async tap(selector) {
     await this.page.click(selector);

@@ -1,0 +1,158 @@
+// Runs riduci's WebAssembly module from its start on all the input of a run so far, and stops it
+// where it asks for more than there is: a read past the lines sent, or the pause's wait for a
+// key that has not come. The program does the same for the same input every time, so running it
+// again with one line more carries the run on from where it stopped: its output is what it wrote
+// before, and then what it writes for the new line. That is how the page runs it without ever
+// suspending the module (no asyncify, nothing a browser might lack), and how the build learns
+// what the program writes before its first read.
+//
+// It needs WebAssembly and nothing of a page, so that the build runs it under Node too. The few
+// WASI calls the program makes are answered here: its three standard streams, an empty
+// environment, and its exit.
+
+const ERRNO_SUCCESS = 0;
+const ERRNO_BADF = 8;
+const ERRNO_NOTSUP = 58;
+const FILETYPE_CHARACTER_DEVICE = 2;
+const STREAMS = { 1: "uscita", 2: "errore" };
+
+// Thrown from an import to stop the module where it waits for the user, or where it exits.
+class Waiting extends Error {
+  constructor(wants) {
+    super(`the program waits for ${wants}`);
+    this.wants = wants;
+  }
+}
+class Exit extends Error {
+  constructor(status) {
+    super(`the program exited with ${status}`);
+    this.status = status;
+  }
+}
+
+// One run of the module on INPUT (the bytes of the lines sent), with the pause's key come or
+// not. Resolves with what it wrote, as pieces { stream, text } in order, stream being "uscita"
+// (standard output) or "errore" (standard error), and either wants, "line" or "key", where it
+// stopped to wait, or status, its exit status, where it ended.
+export async function replay(module, input, keyPressed) {
+  const written = [];
+  const decoders = { uscita: new TextDecoder(), errore: new TextDecoder() };
+  let read = 0;
+  let memory;
+  const view = () => new DataView(memory.buffer);
+  // The buffers of a read or a write, as byte arrays over the module's memory.
+  const buffers = (at, count) =>
+    Array.from({ length: count }, (_, i) => {
+      const start = view().getUint32(at + i * 8, true);
+      return new Uint8Array(memory.buffer, start, view().getUint32(at + i * 8 + 4, true));
+    });
+  const wasi = {
+    environ_sizes_get(count, size) {
+      view().setUint32(count, 0, true);
+      view().setUint32(size, 0, true);
+      return ERRNO_SUCCESS;
+    },
+    environ_get: () => ERRNO_SUCCESS,
+    fd_close: (fd) => (fd <= 2 ? ERRNO_SUCCESS : ERRNO_BADF),
+    // Each stream is a terminal's, as in a console.
+    fd_fdstat_get(fd, at) {
+      if (fd > 2) {
+        return ERRNO_BADF;
+      }
+      new Uint8Array(memory.buffer, at, 24).fill(0);
+      view().setUint8(at, FILETYPE_CHARACTER_DEVICE);
+      view().setBigUint64(at + 8, 1n, true);
+      return ERRNO_SUCCESS;
+    },
+    fd_seek: () => ERRNO_NOTSUP,
+    // Takes as many of the bytes sent as the read asks for, leaving the rest for the next; a read
+    // that finds none waits for the user.
+    fd_read(fd, at, count, done) {
+      if (fd !== 0) {
+        return ERRNO_BADF;
+      }
+      if (read >= input.length) {
+        throw new Waiting("line");
+      }
+      const start = read;
+      for (const buffer of buffers(at, count)) {
+        const data = input.subarray(read, read + buffer.length);
+        buffer.set(data);
+        read += data.length;
+      }
+      view().setUint32(done, read - start, true);
+      return ERRNO_SUCCESS;
+    },
+    fd_write(fd, at, count, done) {
+      const stream = STREAMS[fd];
+      if (!stream) {
+        return ERRNO_BADF;
+      }
+      let length = 0;
+      for (const buffer of buffers(at, count)) {
+        written.push({ stream, text: decoders[stream].decode(buffer, { stream: true }) });
+        length += buffer.length;
+      }
+      view().setUint32(done, length, true);
+      return ERRNO_SUCCESS;
+    },
+    proc_exit(status) {
+      throw new Exit(status);
+    },
+  };
+  const riduci = {
+    wait_for_key() {
+      if (!keyPressed) {
+        throw new Waiting("key");
+      }
+    },
+  };
+  const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi, riduci });
+  memory = instance.exports.memory;
+  try {
+    instance.exports._start();
+    return { written, status: 0 };
+  } catch (error) {
+    if (error instanceof Waiting) {
+      return { written, wants: error.wants };
+    }
+    if (error instanceof Exit) {
+      return { written, status: error.status };
+    }
+    throw error;
+  }
+}
+
+// The text of each stream in WRITTEN, as { uscita, errore }.
+export function byStream(written) {
+  const text = { uscita: "", errore: "" };
+  for (const piece of written) {
+    text[piece.stream] += piece.text;
+  }
+  return text;
+}
+
+// What a replay wrote beyond what an earlier one of the same run had shown (SHOWN, by stream),
+// as pieces in order. A replay that does not begin with what was shown is a fault of the page's
+// method, never to be hidden: it throws.
+export function beyond(written, shown) {
+  const now = byStream(written);
+  for (const name of Object.keys(now)) {
+    if (!now[name].startsWith(shown[name])) {
+      throw new Error(
+        `riduci wrote ${JSON.stringify(now[name])} on ${name} when run again, ` +
+          `where the page shows ${JSON.stringify(shown[name])}`,
+      );
+    }
+  }
+  const skip = { ...shown };
+  const fresh = [];
+  for (const { stream, text } of written) {
+    const kept = text.slice(Math.min(skip[stream].length, text.length));
+    skip[stream] = skip[stream].slice(text.length - kept.length);
+    if (kept) {
+      fresh.push({ stream, text: kept });
+    }
+  }
+  return fresh;
+}
