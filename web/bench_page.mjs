@@ -1,11 +1,16 @@
 // What the page costs, measured beside references in the same run; it reports, it does not judge.
 // - its size, raw and as a web server would send it gzipped, beside the native program's;
-// - in each engine that pupils' devices run (engines.mjs), the time from navigation to the
-//   prompt, beside a page that shows one fixed line of text, opened the same way from disk, and
-//   where that time goes, from the marks the page sets: the script's start, the module decoded
-//   from base64, then inflated and compiled;
-// - the time from Enter to the result line.
-// Each time is the page's own clock (from navigation) at the moment the text is put on the page.
+// - in each engine that pupils' devices run (engines.mjs), and in Chromium with its processor
+//   slowed 4 and 6 times (a slow school Chromebook), the time from navigation to the prompt,
+//   beside a page that shows one fixed line of text, opened the same way from disk: by the
+//   marks each page sets as its text is on the page, and by the engine's first contentful paint
+//   where it reports one;
+// - where the page's time goes after that, from its own marks: its main script's start, the
+//   module decoded from base64, then inflated and compiled, and the module ready (its first
+//   replay agreeing with the page);
+// - the first Enter, sent as soon as the harness can after the page has loaded: when it went,
+//   and how long its result took; and a later Enter, in the second run, to its result.
+// Each time is the page's own clock, from navigation, in milliseconds.
 //
 // Usage: node bench_page.mjs PAGE NATIVE_PROGRAM, with the engines' programs in the environment.
 // It exits with 77, which CTest counts as skipped, when the page has not been built.
@@ -24,18 +29,25 @@ if (!(await stat(pagePath).catch(() => null))) {
   process.exit(77);
 }
 const PROMPT = "Assegna una frazione: (num den)";
+const RESULT = "La frazione ridotta risulta: 2/3";
 const RUNS = 15;
-const goals = { gzipped: 150 * 1024, promptRatio: 2 };
+const goals = { gzipped: 80_000, ratio: 1.2 };
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
+const median = (values) => {
+  const known = values.filter((value) => value !== null && !Number.isNaN(value));
+  return known.length ? [...known].sort((a, b) => a - b)[Math.floor(known.length / 2)] : null;
+};
+const kb = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
+const ms = (value) => (value === null ? "-" : value.toFixed(1));
+const ratio = (a, b) => (a === null || b === null ? null : a / b);
+const times = (value) => (value === null ? "-" : value.toFixed(2));
 
 const page = await readFile(pagePath);
 const gzipped = gzipSync(page, { level: 9 }).length;
 const native = (await stat(nativePath)).size;
 console.log("| file | bytes | gzipped |\n|---|--:|--:|");
-console.log(`| riduci.html | ${page.length} (${kib(page.length)}) | ${gzipped} (${kib(gzipped)}) |`);
-console.log(`| native riduci, stripped | ${native} (${kib(native)}) | - |`);
+console.log(`| riduci.html | ${page.length} (${kb(page.length)}) | ${gzipped} (${kb(gzipped)}) |`);
+console.log(`| native riduci, stripped | ${native} (${kb(native)}) | - |`);
 
 // The plain page marks its line as the page marks its prompt: once it is on the page.
 const work = await mkdtemp(join(tmpdir(), "riduci-bench-"));
@@ -46,87 +58,131 @@ await writeFile(
     `<body><p>${PROMPT}</p><script>performance.mark("riduci:prompt")</script></body></html>`,
 );
 
-const MARKS = `(() => {
-  const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
-  return { start: at("riduci:start"), decoded: at("riduci:decoded"),
-           compiled: at("riduci:compiled"), prompt: at("riduci:prompt") };
-})()`;
+const at = (name) => `performance.getEntriesByName(${JSON.stringify(name)})[0]?.startTime ?? null`;
+const MARKS = `({ start: ${at("riduci:start")}, decoded: ${at("riduci:decoded")},
+  compiled: ${at("riduci:compiled")}, prompt: ${at("riduci:prompt")}, ready: ${at("riduci:ready")},
+  paint: ${at("first-contentful-paint")} })`;
 
-async function marks(browser, path) {
-  const tab = await browser.open(pathToFileURL(path).href);
+// A paint entry comes with the frame after the text; an engine that reports none is given a while.
+async function settled(tab, names) {
+  for (const name of names) {
+    await tab.waitFor(`${at(name)} !== null`);
+  }
+  await tab.waitFor(`${at("first-contentful-paint")} !== null`, 2000).catch(() => {});
+  return tab.evaluate(MARKS);
+}
+
+async function marks(browser, path, view, names) {
+  const tab = await browser.open(pathToFileURL(path).href, view);
   try {
-    await tab.waitFor(`performance.getEntriesByName("riduci:prompt").length > 0`);
-    return await tab.evaluate(MARKS);
+    return await settled(tab, names);
   } finally {
     await tab.close();
   }
 }
 
-async function timeToResult(browser) {
-  const tab = await browser.open(pathToFileURL(pagePath).href);
+// Submits a line and resolves, in the page, with when it went and when its result showed.
+const ENTER = `new Promise((resolve, reject) => {
+  setTimeout(() => reject(new Error("no result line within 10 s")), 10000);
+  const runs = () => document.querySelectorAll(".esecuzione");
+  const run = runs()[runs().length - 1];
+  const sent = performance.now();
+  new MutationObserver((_, observer) => {
+    if (run.textContent.includes(${JSON.stringify(RESULT)})) {
+      observer.disconnect();
+      resolve({ sent, result: performance.now() - sent });
+    }
+  }).observe(run, { subtree: true, childList: true, characterData: true });
+  document.getElementById("termini").value = "12 18";
+  document.getElementById("riga").requestSubmit();
+})`;
+
+async function enters(browser, view) {
+  const tab = await browser.open(pathToFileURL(pagePath).href, view);
   try {
-    await tab.waitFor(`!document.getElementById("riga").hidden`);
-    return await tab.evaluate(`new Promise((resolve, reject) => {
-      setTimeout(() => reject(new Error("no result line within 10 s")), 10000);
-      const start = performance.now();
-      new MutationObserver((_, observer) => {
-        if (document.body.textContent.includes("La frazione ridotta risulta: 2/3")) {
-          observer.disconnect();
-          resolve(performance.now() - start);
-        }
-      }).observe(document.body, { subtree: true, childList: true, characterData: true });
-      document.getElementById("termini").value = "12 18";
-      document.getElementById("riga").requestSubmit();
-    })`);
+    const first = await tab.evaluate(ENTER);
+    const { prompt, ready } = await settled(tab, ["riduci:ready"]);
+    await tab.press("x");
+    await tab.waitFor(`document.querySelectorAll(".esecuzione").length === 2 &&
+      !document.getElementById("riga").hidden`);
+    const later = await tab.evaluate(ENTER);
+    return { sent: first.sent - prompt, first: first.result, ready: ready - prompt, later: later.result };
   } finally {
     await tab.close();
+  }
+}
+
+const setups = [];
+for (const engine of engines) {
+  setups.push({ engine, name: engine.name, view: {} });
+  if (engine.name === "Chromium") {
+    for (const slowdown of [4, 6]) {
+      setups.push({ engine, name: `Chromium, processor ${slowdown}x slower`, view: { slowdown } });
+    }
   }
 }
 
 const rows = [];
-for (const engine of engines) {
+for (const { engine, name, view } of setups) {
   const browser = await engine.start();
   const riduci = [];
   const plain = [];
-  const result = [];
+  const typed = [];
   try {
     for (let run = 0; run < RUNS; run += 1) {
       // Interleaved, so that whatever else the machine does weighs on both alike.
-      riduci.push(await marks(browser, pagePath));
-      plain.push((await marks(browser, plainPath)).prompt);
-      result.push(await timeToResult(browser));
+      riduci.push(await marks(browser, pagePath, view, ["riduci:prompt", "riduci:ready"]));
+      plain.push(await marks(browser, plainPath, view, ["riduci:prompt"]));
+      typed.push(await enters(browser, view));
     }
   } finally {
     await browser.close();
   }
-  const of = (name) => median(riduci.map((times) => times[name]));
+  const of = (list, pick) => median(list.map(pick));
   rows.push({
-    engine: engine.name,
-    start: of("start"),
-    decode: median(riduci.map((times) => times.decoded - times.start)),
-    compile: median(riduci.map((times) => times.compiled - times.decoded)),
-    prompt: of("prompt"),
-    plain: median(plain),
-    result: median(result),
+    name,
+    start: of(riduci, (t) => t.start),
+    decode: of(riduci, (t) => t.decoded - t.start),
+    compile: of(riduci, (t) => t.compiled - t.decoded),
+    prompt: of(riduci, (t) => t.prompt),
+    plain: of(plain, (t) => t.prompt),
+    paint: of(riduci, (t) => t.paint),
+    plainPaint: of(plain, (t) => t.paint),
+    ready: of(riduci, (t) => t.ready - t.prompt),
+    sent: of(typed, (t) => t.sent),
+    first: of(typed, (t) => t.first),
+    later: of(typed, (t) => t.later),
   });
 }
 await rm(work, { recursive: true });
 
-console.log(`\nMedians of ${RUNS} runs in each engine, from navigation, in ms:\n`);
-console.log("| engine | script starts | base64 decoded in | inflated and compiled in | " +
-  "prompt shown | a plain page's line | prompt / plain | Enter to the result |");
-console.log("|---|--:|--:|--:|--:|--:|--:|--:|");
+console.log(`\nMedians of ${RUNS} runs, in ms from navigation unless said otherwise:\n`);
+console.log("| engine | prompt shown | a plain page's line | prompt / plain | first paint | " +
+  "a plain page's first paint | paint / plain | main script starts | base64 decoded in | " +
+  "inflated and compiled in | ready, after the prompt |");
+console.log("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|");
 for (const row of rows) {
-  console.log(`| ${row.engine} | ${row.start.toFixed(1)} | ${row.decode.toFixed(1)} | ` +
-    `${row.compile.toFixed(1)} | ${row.prompt.toFixed(1)} | ${row.plain.toFixed(1)} | ` +
-    `${(row.prompt / row.plain).toFixed(2)} | ${row.result.toFixed(1)} |`);
+  console.log(`| ${row.name} | ${ms(row.prompt)} | ${ms(row.plain)} | ` +
+    `${times(ratio(row.prompt, row.plain))} | ${ms(row.paint)} | ${ms(row.plainPaint)} | ` +
+    `${times(ratio(row.paint, row.plainPaint))} | ${ms(row.start)} | ${ms(row.decode)} | ` +
+    `${ms(row.compile)} | ${ms(row.ready)} |`);
 }
-console.log("\nand the goals, each measured in this run:\n");
-const verdict = (met) => (met ? "met" : "MISSED");
-console.log(`- the page gzipped: ${kib(gzipped)}; goal: at most ${kib(goals.gzipped)}: ` +
-  verdict(gzipped <= goals.gzipped));
+console.log("\n| engine | first Enter sent, after the prompt | its result, after Enter | " +
+  "a later Enter's result |\n|---|--:|--:|--:|");
 for (const row of rows) {
-  const ratio = row.prompt / row.plain;
-  console.log(`- ${row.engine}, the prompt, riduci.html / the plain page: ${ratio.toFixed(2)}; ` +
-    `goal: at most ${goals.promptRatio}: ${verdict(ratio <= goals.promptRatio)}`);
+  console.log(`| ${row.name} | ${ms(row.sent)} | ${ms(row.first)} | ${ms(row.later)} |`);
+}
+
+console.log("\nand the goals, each measured in this run:\n");
+const verdict = (value, goal) => (value === null ? "not reported" : value <= goal ? "met" : "MISSED");
+console.log(`- the page gzipped: ${kb(gzipped)}; goal: at most ${kb(goals.gzipped)}: ` +
+  verdict(gzipped, goals.gzipped));
+for (const row of rows) {
+  for (const [what, value] of [
+    ["the prompt", ratio(row.prompt, row.plain)],
+    ["the first paint", ratio(row.paint, row.plainPaint)],
+  ]) {
+    console.log(`- ${row.name}, ${what}, riduci.html / the plain page: ${times(value)}; ` +
+      `goal: at most ${goals.ratio}: ${verdict(value, goals.ratio)}`);
+  }
 }

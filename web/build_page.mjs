@@ -26,7 +26,7 @@ import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { deflateRawSync } from "node:zlib";
-import { build } from "esbuild";
+import { build, transform } from "esbuild";
 import { replay } from "./replay.mjs";
 
 const { values: options, positionals } = parseArgs({
@@ -61,26 +61,26 @@ const firstWords = stretches
     `<span class="${stream}" id="esecuzione-1-${index + 1}">${escape(text)}</span>`)
   .join("");
 
+// The oldest browsers the page supports, as the README and the page's own message name them:
+// Chrome and Edge 109 (the last for Windows 7 and 8), Firefox 115 (its ESR, the last for Windows
+// 7) and Safari 16.4 (the first with the raw deflate the page inflates its module with).
+const target = ["chrome109", "edge109", "firefox115", "safari16.4"];
 const bundled = await build({
   entryPoints: [join(here, "console.js")],
   bundle: true,
   format: "iife",
   minify: true,
   write: false,
-  // The oldest browsers the page supports, as the README and the page's own message name them:
-  // Chrome and Edge 109 (the last for Windows 7 and 8), Firefox 115 (its ESR, the last for
-  // Windows 7) and Safari 16.4 (the first with the raw deflate the page inflates its module with).
-  target: ["chrome109", "edge109", "firefox115", "safari16.4"],
+  target,
   banner: { js: banner },
-  // Deflated, the module takes a third of the room, and the page decompresses it natively.
-  define: {
-    RIDUCI_MODULE: JSON.stringify(deflateRawSync(moduleBytes, { level: 9 }).toString("base64")),
-    RIDUCI_HELD: String(options.held),
-  },
+  define: { RIDUCI_HELD: String(options.held) },
 });
 const script = bundled.outputFiles[0].text.trim();
-const start = (await readFile(join(here, "start.js"), "utf8")).trim();
-for (const text of [script, start]) {
+const startSource = await readFile(join(here, "start.js"), "utf8");
+const start = (await transform(startSource, { minify: true, target })).code.trim();
+// Deflated, the module takes a third of the room, and the page decompresses it natively.
+const module = deflateRawSync(moduleBytes, { level: 9 }).toString("base64");
+for (const text of [script, start, module]) {
   if (text.toLowerCase().includes("</script")) {
     throw new Error("a script would end its element early");
   }
@@ -118,6 +118,7 @@ const fill = (text, extra = {}) => {
     "{{first-words-id}}": `esecuzione-1-${stretches.length}`,
     "{{start}}": start,
     "{{script}}": script,
+    "{{module}}": module,
   };
   for (const [placeholder, value] of Object.entries(values)) {
     text = text.split(placeholder).join(value);

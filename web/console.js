@@ -11,7 +11,6 @@
 
 import { beyond, byStream, replay } from "./replay.mjs";
 
-/* global RIDUCI_MODULE -- the program's module, deflated and in base64, put in by build_page.mjs */
 /* global RIDUCI_HELD -- true in the tests' copy of the page only, whose module waits for them */
 
 const screen = document.getElementById("schermo");
@@ -165,11 +164,14 @@ function supported() {
   }
 }
 
-// The module comes with the page, compressed and in base64 inside the script, so that the page
-// needs no other file: a browser reads no file beside a page opened from disk.
+// The module comes with the page, compressed and in base64 in a block of data after this script,
+// so that the page needs no other file (a browser reads no file beside a page opened from disk),
+// and so that the script is small to parse before the first paint.
 async function program() {
+  // The first paint, with the prompt, comes first: what follows keeps the browser busy.
+  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
   performance.mark("riduci:start");
-  const text = atob(RIDUCI_MODULE);
+  const text = atob(document.getElementById("modulo").textContent);
   const packed = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i += 1) {
     packed[i] = text.charCodeAt(i);

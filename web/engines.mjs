@@ -6,7 +6,8 @@
 //   selenium-webdriver through WebKitWebDriver, in an Xvfb display of its own.
 //
 // engine.start() resolves with a browser; browser.open(url, view) with a tab; view is
-// { width, height, touch }. A tab evaluates expressions in the page, waits for them, types,
+// { width, height, touch }, and in Chromium also { slowdown }, the processor slowed that many
+// times. A tab evaluates expressions in the page, waits for them, types,
 // presses keys and taps, and tells the errors the page met: each engine's own report
 // where it has one, and in every engine what a recorder inside the page caught (errors, refused
 // promises and policy violations). Every wait is bounded, so that a browser that hangs fails the
@@ -146,6 +147,8 @@ const chromiumEngine = {
       native: browser,
       async open(url, view = {}) {
         const { width = 1280, height = 800, touch = false, javaScript = true, before } = view;
+        // slowdown: how many times slower the processor runs, as on a slow school Chromebook.
+        const { slowdown } = view;
         const options = {
           viewport: { width, height },
           isMobile: touch,
@@ -172,6 +175,10 @@ const chromiumEngine = {
           if (before) await context.addInitScript(before);
         }
         const page = context.pages()[0] ?? (await context.newPage());
+        if (slowdown) {
+          const session = await context.newCDPSession(page);
+          await session.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
+        }
         const tab = new ChromiumTab(page, context);
         tab.profile = profile;
         await page.goto(url);
