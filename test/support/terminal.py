@@ -1,0 +1,273 @@
+"""What the terminal tests run the program under: a pseudo-terminal, and a small job-control
+shell that puts the program in the foreground, stops and continues it, and reports what happens.
+TerminalTestCase starts the program there and gives the tests their means: reading the screen,
+waiting until the program sleeps where the kernel shows it, holding one of its terminal calls,
+and checking what is left for the shell.
+
+configure(program, hold_call) names the command that starts the program and the library that
+holds its calls (test/support/hold_call.cpp built for this machine, or None).
+"""
+
+import contextlib
+import fcntl
+import os
+import select
+import signal
+import subprocess
+import sys
+import termios
+import time
+import unittest
+
+PROGRAM = []
+HOLD_CALL = None
+
+PROMPT = b"Assegna una frazione: (num den)  "
+RESULT = b"La frazione ridotta risulta: "
+PAUSE = b"Premere un tasto per continuare . . . "
+
+
+def configure(program, hold_call):
+    global PROGRAM, HOLD_CALL
+    PROGRAM, HOLD_CALL = program, hold_call
+
+
+# How long the pause waits for the rest of a key after its first byte.
+REST_OF_KEY = 0.05
+
+# Where the kernel shows a process sleeping (/proc/PID/wchan): in a read of the terminal, in
+# poll, in a write to a full pipe.
+READING = ("wait_woken", "n_tty_read")
+POLLING = ("poll_schedule_timeout", "do_poll", "do_sys_poll")
+WRITING = ("pipe_write", "anon_pipe_write")
+
+
+
+# the program as the foreground process group, and reports on the pipe given as its first
+# argument the program's pid, every stop, and the exit status. Being the program's parent in the
+# same session, it keeps the program's process group from being orphaned, so a stop signal stops
+# it as it would under a real shell. After a stop it takes the terminal back, as a shell does,
+# and waits for a command on the pipe given as its second argument: "fg" gives the terminal to
+# the program and continues it, "bg" continues it in the background. On SIGUSR1 it takes the
+# terminal back while the program runs, and reports that it did. Its other arguments: the signals
+# that it and the program ignore, comma-separated without SIG ("HUP" as under nohup, or "-" for
+# none), a file for the program's standard output or "-" for the terminal, and the program.
+SHELL = r"""
+import os, resource, signal, sys
+report, commands = int(sys.argv[1]), os.fdopen(int(sys.argv[2]), "rb", buffering=0)
+ignored = [signal.Signals["SIG" + name] for name in sys.argv[3].split(",") if name != "-"]
+output, program = sys.argv[4], sys.argv[5:]
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+for name in ignored:
+    signal.signal(name, signal.SIG_IGN)
+
+def take_the_terminal(*_):
+    os.tcsetpgrp(0, os.getpgrp())
+    os.write(report, b"took %d\n" % os.getpgrp())
+
+signal.signal(signal.SIGUSR1, take_the_terminal)
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.tcsetpgrp(0, os.getpid())
+    for restored in {signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ} - set(ignored):
+        signal.signal(restored, signal.SIG_DFL)
+    if output != "-":
+        os.dup2(os.open(output, os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    os.execvp(program[0], program)
+try:
+    os.setpgid(pid, pid)
+except PermissionError:
+    pass  # the program has already done it and started
+os.tcsetpgrp(0, pid)
+os.write(report, b"pid %d\n" % pid)
+while True:
+    _, status = os.waitpid(pid, os.WUNTRACED)
+    if os.WIFSTOPPED(status):
+        os.tcsetpgrp(0, os.getpgrp())
+        os.write(report, b"stopped %d\n" % os.WSTOPSIG(status))
+        if commands.readline() == b"fg\n":
+            os.tcsetpgrp(0, pid)
+        os.killpg(pid, signal.SIGCONT)
+    else:
+        os.write(report, b"ended %d\n" % os.waitstatus_to_exitcode(status))
+        break
+"""
+
+
+class TerminalTestCase(unittest.TestCase):
+    """The program runs on a pseudo-terminal, in the foreground, under a job-control shell."""
+
+    def setUp(self):
+        self.start()
+
+    def start(self, ignored="-", output="-", alone=False, hold=None):
+        """Starts the program under the shell, or with alone=True as the leader of a session of
+        its own, as a terminal window runs it: then no shell could continue it after a stop.
+        hold=(N, "before" or "after") holds the program's Nth tcsetattr call until let_go()."""
+        self.master, self.slave = os.openpty()
+        self.before = termios.tcgetattr(self.slave)
+        self.pending_reports = b""
+        self.screen = b""
+        self.reports = self.commands = self.holds = self.release = None
+        program, kept = PROGRAM, ()
+        if hold is not None:
+            self.holds, held_report = os.pipe()
+            held_release, self.release = os.pipe()
+            program = ["env", "LD_PRELOAD=" + HOLD_CALL,
+                       f"RIDUCI_HOLD={hold[0]} {hold[1]} {held_report} {held_release}"] + PROGRAM
+            kept = (held_report, held_release)
+        on_the_terminal = {"stdin": self.slave, "stdout": self.slave, "stderr": self.slave,
+                           "start_new_session": True,
+                           "preexec_fn": lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)}
+        if alone:
+            self.shell = subprocess.Popen(program, pass_fds=kept, **on_the_terminal)
+            self.pid = self.shell.pid
+        else:
+            reports, report_end = os.pipe()
+            command_end, self.commands = os.pipe()
+            self.shell = subprocess.Popen(
+                [sys.executable, "-c", SHELL, str(report_end), str(command_end), ignored, output]
+                + program, pass_fds=(report_end, command_end) + kept, **on_the_terminal)
+            kept += (report_end, command_end)
+            self.reports = reports
+        for end in kept:
+            os.close(end)
+        if not alone:
+            self.pid = int(self.next_report(b"pid"))
+
+    def tearDown(self):
+        if self.shell.poll() is None:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(self.pid, signal.SIGKILL)
+            # A shell that waits for a command after a stop needs none now.
+            if self.commands is not None:
+                os.close(self.commands)
+                self.commands = None
+            self.shell.wait(timeout=10)
+        for end in (self.reports, self.commands, self.holds, self.release, self.master,
+                    self.slave):
+            if end is not None:
+                os.close(end)
+
+    def next_report(self, kind, timeout=10):
+        """Waits for the shell's next report, which must be of this kind; returns its value."""
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.pending_reports:
+            ready, _, _ = select.select([self.reports], [], [], max(deadline - time.monotonic(), 0))
+            self.assertTrue(ready, f"no {kind!r} report from the shell")
+            chunk = os.read(self.reports, 4096)
+            self.assertNotEqual(chunk, b"", f"the shell ended before its {kind!r} report")
+            self.pending_reports += chunk
+        line, self.pending_reports = self.pending_reports.split(b"\n", 1)
+        found, value = line.split(b" ")
+        self.assertEqual(found, kind)
+        return int(value)
+
+    def status(self):
+        if self.reports is None:
+            return self.shell.wait(timeout=10)
+        return self.next_report(b"ended")
+
+    def to_the_shell(self, command):
+        os.write(self.commands, command + b"\n")
+
+    def shows(self, text, timeout=10):
+        """Whether the text appears on the terminal within the timeout."""
+        deadline = time.monotonic() + timeout
+        while text not in self.screen:
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([self.master], [], [], max(left, 0))
+            if not ready:
+                return False
+            self.screen += os.read(self.master, 4096)
+        return True
+
+    def read_until(self, text, timeout=10):
+        if not self.shows(text, timeout):
+            self.fail(f"{text!r} never appeared; the screen shows {self.screen!r}")
+
+    def wait_until_sleeping_in(self, channels):
+        """Waits until the program sleeps in one of these kernel functions with no signal
+        pending, so that what the test does next finds it there and not on its way."""
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                with open(f"/proc/{self.pid}/wchan") as wchan, \
+                        open(f"/proc/{self.pid}/status") as st:
+                    waiting_in, fields = wchan.read(), dict(
+                        line.split(":", 1) for line in st.read().splitlines())
+            except FileNotFoundError:
+                self.fail("the program ended")
+            pending = int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
+            state = fields["State"].split()[0]
+            self.assertNotIn(state, ("Z", "X"), "the program ended")
+            # Where the kernel hides its wait channels (it shows 0), asleep is the best sign.
+            sleeping = (waiting_in.split(".")[0] in channels or
+                        waiting_in == "0" and state == "S")
+            if sleeping and pending == 0:
+                return
+            self.assertLess(time.monotonic(), deadline,
+                            f"the program never slept in {channels} (it is in {waiting_in})")
+            time.sleep(0.002)
+
+    def wait_until_reading(self):
+        self.wait_until_sleeping_in(READING)
+
+    def until_held(self):
+        """Waits until the program's held call is held."""
+        ready, _, _ = select.select([self.holds], [], [], 10)
+        self.assertTrue(ready, "the call was never held")
+        self.assertEqual(os.read(self.holds, 5), b"held\n")
+
+    def let_go(self):
+        os.write(self.release, b"g")
+
+    def assert_still_waiting(self):
+        time.sleep(0.3)
+        self.assertIsNone(self.shell.poll(), "the program did not wait")
+        if self.reports is not None:
+            self.assertEqual(self.pending_reports, b"")
+            ready, _, _ = select.select([self.reports], [], [], 0)
+            self.assertFalse(ready, "the program did not wait")
+
+    def waiting_input(self):
+        """How many bytes wait to be read from the terminal. In line mode the kernel counts only
+        whole lines, and the tail of a key is no line: the count is taken with line mode off for
+        a moment, which shows every byte."""
+        settings = termios.tcgetattr(self.slave)
+        counting = list(settings)
+        counting[3] &= ~termios.ICANON
+        termios.tcsetattr(self.slave, termios.TCSANOW, counting)
+        try:
+            pending = fcntl.ioctl(self.slave, termios.FIONREAD, b"\0\0\0\0")
+        finally:
+            termios.tcsetattr(self.slave, termios.TCSANOW, settings)
+        return int.from_bytes(pending, sys.byteorder)
+
+    def assert_nothing_left_for_the_shell(self):
+        self.assertEqual(self.waiting_input(), 0, "bytes left for the shell")
+
+    def wait_until_received(self):
+        """Waits until what was written to the terminal has reached its input, which the kernel
+        does a moment after the write."""
+        deadline = time.monotonic() + 10
+        while self.waiting_input() == 0:
+            self.assertLess(time.monotonic(), deadline, "the terminal never received the input")
+            time.sleep(0.002)
+
+    def assert_key_ends_the_pause(self, key=b"x"):
+        os.write(self.master, key)
+        self.assertEqual(self.status(), 0)
+        self.read_until(PAUSE + b"\r\n")
+        self.assertTrue(self.screen.endswith(PAUSE + b"\r\n"), "the key was echoed")
+        self.assertEqual(termios.tcgetattr(self.slave), self.before)
+        self.assert_nothing_left_for_the_shell()
+
+    def reach_the_pause(self, typed=b"12 18\n"):
+        self.read_until(PROMPT)
+        os.write(self.master, typed)
+        self.read_until(PAUSE)
+        self.wait_until_reading()
+
