@@ -9,6 +9,7 @@
 // only what it writes beyond what is shown. The first replay of the first run must write what
 // the page shows; any replay that writes other than before is a fault, and is thrown.
 
+import { countsAsKey } from "./keys.mjs";
 import { beyond, byStream, replay } from "./replay.mjs";
 
 /* global RIDUCI_HELD -- true in the tests' copy of the page only, whose module waits for them */
@@ -17,9 +18,6 @@ const screen = document.getElementById("schermo");
 const line = document.getElementById("riga");
 const field = document.getElementById("termini");
 const unsupported = document.getElementById("non-supportato");
-
-// Keys that type nothing on their own: at the pause, as in a terminal, they are not a key.
-const modifiers = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn"]);
 
 // Appends text to the run as a span of the given class, or to the run's last span when that is
 // of the same class (a stream written a piece at a time); returns the span.
@@ -70,11 +68,6 @@ function send(run) {
   input.set(run.input);
   input.set(bytes, run.input.length);
   run.input = input;
-}
-
-// Whether a key event counts as the key the pause waits for.
-function countsAsKey(event) {
-  return event.type !== "keydown" || !modifiers.has(event.key);
 }
 
 // Resolves at the next key or tap anywhere on the page.

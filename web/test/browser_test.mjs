@@ -14,7 +14,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
-import { extname, join, normalize } from "node:path";
+import { dirname, extname, join, normalize } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { engines } from "./engines.mjs";
@@ -107,11 +107,19 @@ const TYPES = {
   ".svg": "image/svg+xml",
 };
 
-// A static web host on 127.0.0.1 for the folder server.root, which a test may change.
+// A static web host on 127.0.0.1 for the folder server.root, which a test may change. It records
+// the paths asked of it in server.asked; a test may make it answer every request with the error
+// server.failing, or leave out the paths in server.missing.
 async function host(t, root) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://host").pathname));
+    server.asked.push(path);
     const file = join(server.root, path.endsWith("/") ? `${path}index.html` : path);
+    if (server.failing || server.missing.includes(path)) {
+      response.writeHead(server.failing ?? 404, { "Content-Type": "text/html" });
+      response.end("<!DOCTYPE html><title>Errore</title><p>Servizio non disponibile</p>");
+      return;
+    }
     try {
       const body = await readFile(file);
       response.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
@@ -122,6 +130,9 @@ async function host(t, root) {
     }
   });
   server.root = root;
+  server.asked = [];
+  server.missing = [];
+  server.failing = null;
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   server.url = `http://127.0.0.1:${server.address().port}/`;
   server.stop = () => {
@@ -134,7 +145,8 @@ async function host(t, root) {
 
 const generator = `document.querySelector('meta[name="generator"]').content`;
 const KEPT = (version) =>
-  `caches.keys().then((names) => JSON.stringify(names) === '["riduci-${version}"]')` +
+  `caches.keys().then((names) => JSON.stringify(names.filter((name) => name.startsWith("riduci-")))` +
+  ` === '["riduci-${version}"]')` +
   `.then((only) => only && caches.match("./").then(Boolean))`;
 
 // Opens the app from the host, and waits until its worker controls the page and has kept it.
@@ -176,13 +188,28 @@ for (const engine of engines) {
       await type(tab, "12 18");
       const first = `${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`;
       await waitForRuns(tab, [first]);
+      // The line sent shows as typed text, not as the program's, and the field is gone until the
+      // program asks for another.
+      assert.equal(await tab.evaluate(`document.querySelector(".esecuzione .digitato").textContent`),
+        "12 18\n");
+      const colour = (selector) =>
+        tab.evaluate(`getComputedStyle(document.querySelector(${JSON.stringify(selector)})).color`);
+      assert.notEqual(await colour(".esecuzione .digitato"), await colour(".esecuzione .uscita"));
+      assert.equal(await tab.evaluate(`document.getElementById("riga").getClientRects().length`), 0,
+        "the field shows at the pause");
 
-      // A modifier alone is not a key; then any key starts a new run, the first one still shown.
+      // A modifier alone is not a key (Control, say, as Ctrl+C to copy the result begins); then
+      // any key starts a new run, the first one still shown and marked as ended well.
       await tab.press("Shift");
+      await tab.press("Control");
       await new Promise((resolve) => setTimeout(resolve, 200));
       assert.deepEqual(await tab.evaluate(SHOWN_RUNS), [first]);
       await tab.press("x");
       await waitForRuns(tab, [`${first}\n`, PROMPT]);
+      assert.deepEqual(
+        await tab.evaluate(`[...document.querySelectorAll(".esecuzione")].map((run) => run.dataset.stato ?? null)`),
+        ["0", null],
+      );
 
       await type(tab, "-8 4");
       const second = `${PROMPT}-8 4\n${RESULT}-2/1   vale a dire  -2\n${PAUSE}`;
@@ -210,7 +237,21 @@ for (const engine of engines) {
       await waitForRuns(tab, [PROMPT]);
       await tab.waitFor(`performance.getEntriesByName("riduci:ready").length > 0`);
       await waitForRuns(tab, [PROMPT]);
+      // The page's own clock, which the bench reads: every mark is there, once, in order.
+      const marks = await tab.evaluate(`["riduci:prompt", "riduci:start", "riduci:decoded",
+        "riduci:compiled", "riduci:ready"].map((name) => performance.getEntriesByName(name))
+        .map((entries) => entries.length === 1 ? entries[0].startTime : null)`);
+      assert.ok(marks.every((time) => time !== null), `marks missing: ${JSON.stringify(marks)}`);
+      assert.deepEqual(marks, [...marks].sort((a, b) => a - b), "marks out of order");
       await assertNoErrors(tab);
+    });
+
+    test("a wait in the page waits until its condition holds, however long it takes", async (t) => {
+      const tab = await open(t, browser, pageUrl);
+      await tab.evaluate(`(window.riduciLater = performance.now() + 1000, true)`);
+      const start = Date.now();
+      await tab.waitFor(`performance.now() > window.riduciLater`);
+      assert.ok(Date.now() - start >= 900, `the wait ended after ${Date.now() - start} ms`);
     });
 
     // The tests' copy of the page, whose module is ready only when released.
@@ -330,6 +371,11 @@ for (const engine of engines) {
         }
         await type(tab, "12 18");
         await tab.waitFor(`document.querySelectorAll(".esecuzione")[${run - 1}].textContent.includes("Premere")`);
+        // And the pause's line, the last the program wrote.
+        const { y, height, windowHeight } = await box(tab, ".esecuzione:last-child span:last-of-type");
+        // A fraction of a pixel is the engine's rounding.
+        assert.ok(y >= 0 && y + height <= windowHeight + 1,
+          `at run ${run} the pause spans ${y} to ${y + height} in ${windowHeight} pixels`);
         await tab.press("x");
       }
       await assertNoErrors(tab);
@@ -367,6 +413,44 @@ for (const engine of engines) {
       await assertNoErrors(tab);
     });
 
+    test("an error from the host does not replace the kept page, which opens offline", async (t) => {
+      const server = await host(t, process.env.RIDUCI_APP);
+      const { tab, unsupported } = await visitApp(t, browser, server);
+      if (unsupported) {
+        t.skip("this browser's automation runs no service worker");
+        return;
+      }
+      server.failing = 503;
+      await tab.reload();
+      await tab.waitFor(`document.title === "Errore"`);
+      server.stop();
+      await tab.reload();
+      await waitForRuns(tab, [PROMPT]);
+    });
+
+    test("the single page from a web host asks for nothing more, not even a worker", async (t) => {
+      const single = await host(t, dirname(process.env.RIDUCI_PAGE));
+      const tab = await open(t, browser, `${single.url}riduci.html`);
+      await waitForRuns(tab, [PROMPT]);
+      await tab.waitFor(`performance.getEntriesByName("riduci:ready").length > 0`);
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.deepEqual(single.asked, ["/riduci.html"]);
+      await assertNoErrors(tab);
+    });
+
+    test("from a host that will not serve its worker, the app opens and answers", async (t) => {
+      const app = await host(t, process.env.RIDUCI_APP);
+      app.missing = ["/sw.js"];
+      const hosted = await open(t, browser, app.url);
+      await waitForRuns(hosted, [PROMPT]);
+      await until(hosted, `new Promise((resolve) => setTimeout(() => resolve(true), 300))`, "a moment");
+      assert.ok(app.asked.includes("/sw.js") || !(await hosted.evaluate(`"serviceWorker" in navigator`)));
+      // The browser may say that it refused the worker; the page's own code must not fail.
+      assert.deepEqual(await hosted.evaluate("window.riduciErrors ?? []"), []);
+      await type(hosted, "12 18");
+      await waitForRuns(hosted, [`${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`]);
+    });
+
     test("a new release replaces the kept page at the first visit with the network", async (t) => {
       const server = await host(t, process.env.RIDUCI_APP);
       const { tab, unsupported, version } = await visitApp(t, browser, server);
@@ -376,10 +460,13 @@ for (const engine of engines) {
       }
       const next = process.env.RIDUCI_NEXT_VERSION;
       assert.notEqual(version, next);
+      // Another web app of the same site keeps its offline copy.
+      await tab.evaluate(`caches.open("altra-app").then(() => true)`);
       server.root = process.env.RIDUCI_NEXT_APP;
       await tab.reload();
       assert.equal(await tab.evaluate(generator), `riduci ${next}`);
       await until(tab, KEPT(next), `the page kept for ${next} alone`);
+      assert.equal(await tab.evaluate(`caches.has("altra-app")`), true, "another app's cache went");
       server.stop();
       await tab.reload();
       await waitForRuns(tab, [PROMPT]);
@@ -439,31 +526,4 @@ chromiumOnly("axe finds no accessibility violation, at the prompt and at the pau
   await page.keyboard.press("Enter");
   await page.locator(".errore").waitFor();
   assert.deepEqual(await violations(), []);
-});
-
-test("the page forbids what it does not need", async (t) => {
-  const html = await readFile(process.env.RIDUCI_PAGE, "utf8");
-  const policy = html.match(/http-equiv="Content-Security-Policy" content="([^"]*)"/)[1];
-  assert.match(policy, /default-src 'none'/);
-  assert.doesNotMatch(policy, /unsafe-inline|https?:|\*|'self'/);
-  assert.doesNotMatch(html, /(src|href|action)=["']?https?:/);
-  // Images only from the page itself, and the one image is riduci's icon.
-  assert.match(policy, /(^|; )img-src data:(;|$)/);
-  const images = [...html.matchAll(/"data:([^;,"]+)[^"]*"/g)];
-  assert.deepEqual(images.map((image) => image[1]), ["image/svg+xml"]);
-  const icon = html.match(/<link rel="icon" type="image\/svg\+xml" href="data:image\/svg\+xml;base64,([^"]+)">/);
-  assert.match(Buffer.from(icon[1], "base64").toString(), /^<svg[^>]*viewBox="0 0 48 48"[\s\S]*<\/svg>$/);
-  // From disk there is no app to install and no worker to keep it; the hosted page admits the
-  // two from its own site, and nothing more.
-  assert.doesNotMatch(html, /<link rel="(manifest|apple-touch-icon)"/);
-  const hosted = await readFile(join(process.env.RIDUCI_APP, "index.html"), "utf8");
-  const hostedPolicy = hosted.match(/http-equiv="Content-Security-Policy" content="([^"]*)"/)[1];
-  // Its images may also come from its site: the icon for a home screen, which Firefox loads too.
-  assert.equal(hostedPolicy,
-    `${policy.replace("img-src data:", "img-src data: 'self'")}; manifest-src 'self'; worker-src 'self'`);
-  const manifest = JSON.parse(await readFile(join(process.env.RIDUCI_APP, "manifest.webmanifest")));
-  assert.equal(manifest.lang, "it");
-  assert.equal(manifest.display, "standalone");
-  assert.deepEqual(manifest.icons.map((icon) => `${icon.sizes} ${icon.purpose ?? "any"}`),
-    ["192x192 any", "512x512 any", "512x512 maskable", "any any"]);
 });

@@ -246,7 +246,7 @@ class WebKitTab {
   }
 
   async press(key) {
-    const keys = { Enter: Key.ENTER, Shift: Key.SHIFT, Escape: Key.ESCAPE };
+    const keys = { Enter: Key.ENTER, Shift: Key.SHIFT, Control: Key.CONTROL, Escape: Key.ESCAPE };
     const pressed = keys[key] ?? key;
     await this.driver.actions().keyDown(pressed).keyUp(pressed).perform();
   }

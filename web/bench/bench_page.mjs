@@ -20,7 +20,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
-import { engines } from "./engines.mjs";
+import { engines } from "../test/engines.mjs";
 
 const [pagePath, nativePath] = process.argv.slice(2);
 // The bench's own build makes no page; the web preset's does.

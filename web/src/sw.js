@@ -1,9 +1,12 @@
 // riduci's service worker, for the page served from a web host: it keeps the page and the app's
 // files after the first visit, so that riduci opens and runs with no network. Each release keeps
 // them under a cache named for its version, and the first visit with the network after a new
-// release replaces the older release's cache.
+// release replaces the older release's cache. Its choices are offline.mjs's.
 
-const CACHE = "riduci-{{version}}";
+import { cacheName, handles, staleCaches, worthKeeping } from "./offline.mjs";
+
+/* global RIDUCI_VERSION -- the release, put in by build_page.mjs */
+const CACHE = cacheName(RIDUCI_VERSION);
 const FILES = [
   "./",
   "manifest.webmanifest",
@@ -27,13 +30,7 @@ self.addEventListener("activate", (event) => {
   event.waitUntil(
     caches
       .keys()
-      .then((names) =>
-        Promise.all(
-          names
-            .filter((name) => name.startsWith("riduci-") && name !== CACHE)
-            .map((name) => caches.delete(name)),
-        ),
-      )
+      .then((names) => Promise.all(staleCaches(names, CACHE).map((name) => caches.delete(name))))
       .then(() => self.clients.claim()),
   );
 });
@@ -42,14 +39,14 @@ self.addEventListener("activate", (event) => {
 // visit, and from the cache when there is none; the other files come from the cache.
 self.addEventListener("fetch", (event) => {
   const { request } = event;
-  if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) {
+  if (!handles(request, self.location.origin)) {
     return;
   }
   if (request.mode === "navigate") {
     event.respondWith(
       fetch(request)
         .then((response) => {
-          if (response.ok) {
+          if (worthKeeping(response)) {
             const kept = response.clone();
             event.waitUntil(caches.open(CACHE).then((cache) => cache.put("./", kept)));
           }

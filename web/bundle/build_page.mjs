@@ -1,0 +1,107 @@
+// Builds riduci.html: the page's glue bundled, the program's module embedded in it, the style
+// and the icon, all inside one HTML file that needs nothing else, with SHA256SUMS beside it. Its
+// Content-Security-Policy (page_parts.mjs) admits its two scripts, its style, the compilation of
+// the module and the images written into the page (the icon), and nothing from anywhere: no
+// request can leave the page.
+//
+// The first run's first words are the program's: the build runs the module to its first read
+// (replay.mjs, as the page does) and writes what it wrote into the page, so that the prompt
+// shows at the first paint. Nothing of the program's texts is written here or in the page's
+// sources.
+//
+// It also fills APP, a folder ready for any static host (a school's server, any https host), from
+// which riduci installs as an app and opens offline: the same page as index.html, with a link to
+// a web app manifest and to the icon for a home screen, and a service worker that keeps the page
+// after one visit. The app's icons are rendered by the build from the drawing, the maskable ones
+// from riduci-maskable.svg, written beside OUTPUT: the drawing on a background that fills the
+// square, inside the circle that every platform's mask keeps.
+//
+// Usage: node build_page.mjs [--held] MODULE VERSION OUTPUT APP
+// --held builds the tests' copy of the page, whose module is ready only when they say so.
+
+import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { basename, dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+import { deflateRawSync } from "node:zlib";
+import { build, transform } from "esbuild";
+import { replay } from "../src/replay.mjs";
+import * as parts from "./page_parts.mjs";
+
+const { values: options, positionals } = parseArgs({
+  options: { held: { type: "boolean", default: false } },
+  allowPositionals: true,
+});
+const [modulePath, version, output, app] = positionals;
+const source = join(dirname(fileURLToPath(import.meta.url)), "..", "src");
+const read = (name) => readFile(join(source, name), "utf8");
+const moduleBytes = await readFile(modulePath);
+
+const first = await replay(await WebAssembly.compile(moduleBytes), new Uint8Array(0), false);
+if (first.wants !== "line") {
+  throw new Error("the program did not wait for a line when it started");
+}
+const words = parts.firstWords(first.written);
+
+const bundle = async (entry, define) =>
+  (
+    await build({
+      entryPoints: [join(source, entry)],
+      bundle: true,
+      format: "iife",
+      minify: true,
+      write: false,
+      target: parts.TARGET,
+      banner: { js: parts.banner(version) },
+      define,
+    })
+  ).outputFiles[0].text.trim();
+const script = parts.inScript(await bundle("console.js", { RIDUCI_HELD: String(options.held) }));
+const start = parts.inScript((await transform(await read("start.js"), { minify: true, target: parts.TARGET })).code.trim());
+// Deflated, the module takes a third of the room, and the page decompresses it natively.
+const module = parts.inScript(deflateRawSync(moduleBytes, { level: 9 }).toString("base64"));
+const style = (await read("page.css")).trim();
+// The tab shows riduci's own icon, the drawing every platform's icon is made from, written into
+// the page so that it asks for no file; its comments are the drawing's, not the page's.
+const drawing = await readFile(join(source, "..", "..", "packaging", "icon", "riduci.svg"), "utf8");
+const bare = drawing.replace(/<\?xml[^>]*>|<!--[\s\S]*?-->/g, "").replace(/>\s+</g, "><").trim();
+const icon = `data:image/svg+xml;base64,${Buffer.from(bare).toString("base64")}`;
+
+// The page from disk has no app to offer and no worker; the hosted one links them.
+const template = await read("page.html");
+const fill = (hosted) => {
+  const values = {
+    "{{policy}}": parts.policy({ start, script, style }, hosted),
+    "{{app-links}}": parts.appLinks(hosted),
+    "{{version}}": version,
+    "{{icon}}": icon,
+    "{{style}}": style,
+    "{{first-words}}": words.html,
+    "{{first-words-id}}": words.lastId,
+    "{{start}}": start,
+    "{{script}}": script,
+    "{{module}}": module,
+  };
+  let text = template;
+  for (const [placeholder, value] of Object.entries(values)) {
+    text = text.split(placeholder).join(value);
+  }
+  return text;
+};
+const page = fill(false);
+await writeFile(output, page);
+await writeFile(join(dirname(output), "SHA256SUMS"), parts.sums(basename(output), page));
+
+await mkdir(app, { recursive: true });
+await writeFile(join(app, "index.html"), fill(true));
+await writeFile(join(app, "sw.js"), `${await bundle("sw.js", { RIDUCI_VERSION: JSON.stringify(version) })}\n`);
+await writeFile(join(app, "riduci.svg"), bare);
+await writeFile(join(app, "manifest.webmanifest"), `${JSON.stringify(parts.manifest(), null, 2)}\n`);
+// A mask may keep no more than the circle of 80 % of the side around the centre; the drawing's
+// strokes reach 23 units from its centre, so it is set on a square of 60.
+const inner = bare.replace(/^<svg[^>]*>|<\/svg>$/g, "").replace(/<title>[^<]*<\/title>/, "");
+await writeFile(
+  join(dirname(output), "riduci-maskable.svg"),
+  '<svg xmlns="http://www.w3.org/2000/svg" width="60" height="60" viewBox="-6 -6 60 60">' +
+    `<rect x="-6" y="-6" width="60" height="60" fill="#111"/>${inner}</svg>`,
+);

@@ -1,0 +1,103 @@
+// The pieces of the page that the build writes (its policy, its first words, its links, the
+// app's manifest, the sums), apart from the build's files so that they are tested without one.
+
+import { createHash } from "node:crypto";
+
+// The oldest browsers the page supports, as the README and the page's own message name them:
+// Chrome and Edge 109 (the last for Windows 7 and 8), Firefox 115 (its ESR, the last for Windows
+// 7) and Safari 16.4 (the first with the raw deflate the page inflates its module with).
+export const TARGET = ["chrome109", "edge109", "firefox115", "safari16.4"];
+
+// The page's scripts are riduci's own, under riduci's licence, as the banner at their head says.
+export function banner(version) {
+  return `/* riduci ${version}, MIT licence. */`;
+}
+
+export function escapeHtml(text) {
+  return text.replace(/[&<>"]/g, (character) => `&#${character.charCodeAt(0)};`);
+}
+
+// What the program wrote before its first read (replay.mjs's pieces), as the page shows a run: a
+// span for each stream's stretch, numbered as the page's script numbers them. Returns the HTML
+// and the id of the last span, which names the field.
+export function firstWords(written) {
+  const stretches = [];
+  for (const { stream, text } of written) {
+    if (stretches.at(-1)?.stream === stream) {
+      stretches.at(-1).text += text;
+    } else if (text) {
+      stretches.push({ stream, text });
+    }
+  }
+  const id = (index) => `esecuzione-1-${index + 1}`;
+  return {
+    html: stretches
+      .map(({ stream, text }, index) => `<span class="${stream}" id="${id(index)}">${escapeHtml(text)}</span>`)
+      .join(""),
+    lastId: id(stretches.length - 1),
+  };
+}
+
+// TEXT goes inside a script element as it is; it must not end the element early.
+export function inScript(text) {
+  if (/<\/script/i.test(text)) {
+    throw new Error("a script of the page would end its element early");
+  }
+  return text;
+}
+
+export function hash(text) {
+  return `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
+}
+
+// The page's Content-Security-Policy: its own two scripts, the compilation of its module, its
+// own style and the images written into it, and nothing from anywhere. Served from a web host
+// (HOSTED), it also admits, from its own site only, the app's manifest, its worker and the icon
+// for a home screen, which Firefox loads as an image.
+export function policy({ start, script, style }, hosted) {
+  const own = hosted ? " 'self'" : "";
+  return (
+    `default-src 'none'; script-src ${hash(start)} ${hash(script)} 'wasm-unsafe-eval'; ` +
+    `style-src ${hash(style)}; img-src data:${own}; base-uri 'none'; form-action 'none'` +
+    (hosted ? "; manifest-src 'self'; worker-src 'self'" : "")
+  );
+}
+
+// The hosted page's links to its app: the manifest, and the icon an iPad puts on its home screen.
+export function appLinks(hosted) {
+  return hosted
+    ? '\n<link rel="manifest" href="manifest.webmanifest">' +
+        '\n<link rel="apple-touch-icon" href="apple-touch-icon.png">'
+    : "";
+}
+
+// The app's manifest, in Italian. Its scope is the folder it is served from, so that a school
+// that puts riduci at /riduci/ keeps the rest of its site outside the app.
+export function manifest() {
+  return {
+    name: "riduci",
+    short_name: "riduci",
+    description: "Riduce una frazione ai minimi termini",
+    lang: "it",
+    dir: "ltr",
+    id: "./",
+    start_url: "./",
+    scope: "./",
+    display: "standalone",
+    background_color: "#000000",
+    theme_color: "#000000",
+    categories: ["education"],
+    icons: [
+      { src: "icon-192.png", sizes: "192x192", type: "image/png" },
+      { src: "icon-512.png", sizes: "512x512", type: "image/png" },
+      // Android's mask crops an icon to a circle; this one is drawn to keep all of it inside.
+      { src: "icon-maskable-512.png", sizes: "512x512", type: "image/png", purpose: "maskable" },
+      { src: "riduci.svg", sizes: "any", type: "image/svg+xml" },
+    ],
+  };
+}
+
+// SHA256SUMS for the file NAME holding CONTENT, as sha256sum -c reads it.
+export function sums(name, content) {
+  return `${createHash("sha256").update(content).digest("hex")}  ${name}\n`;
+}

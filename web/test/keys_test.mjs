@@ -1,0 +1,22 @@
+// The pause's rule for which key counts, as a terminal's: every key but a modifier alone.
+
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { countsAsKey } from "../src/keys.mjs";
+
+const cases = [
+  [{ type: "keydown", key: "x" }, true],
+  [{ type: "keydown", key: "Enter" }, true],
+  [{ type: "keydown", key: "Escape" }, true],
+  [{ type: "keydown", key: "c" }, true],
+  [{ type: "click" }, true],
+  ...["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn"].map((key) => [
+    { type: "keydown", key },
+    false,
+  ]),
+];
+for (const [event, counts] of cases) {
+  test(`${event.type} ${event.key ?? ""} ${counts ? "ends" : "does not end"} the pause`, () => {
+    assert.equal(countsAsKey(event), counts);
+  });
+}

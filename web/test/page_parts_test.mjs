@@ -1,0 +1,84 @@
+// The pieces of the page the build writes: its policy whole, its first words, its links, the
+// app's manifest, the licence banner, the guard on its scripts, and its sums.
+
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { test } from "node:test";
+import * as parts from "../bundle/page_parts.mjs";
+
+const sha = (text) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
+const scripts = { start: "a()", script: "b()", style: "p{}" };
+
+test("the policy admits the page's own scripts, style and images, and nothing else", () => {
+  assert.equal(
+    parts.policy(scripts, false),
+    `default-src 'none'; script-src ${sha("a()")} ${sha("b()")} 'wasm-unsafe-eval'; ` +
+      `style-src ${sha("p{}")}; img-src data:; base-uri 'none'; form-action 'none'`,
+  );
+});
+
+test("the hosted policy adds the app's manifest, worker and icon from its own site only", () => {
+  assert.equal(
+    parts.policy(scripts, true),
+    `default-src 'none'; script-src ${sha("a()")} ${sha("b()")} 'wasm-unsafe-eval'; ` +
+      `style-src ${sha("p{}")}; img-src data: 'self'; base-uri 'none'; form-action 'none'; ` +
+      "manifest-src 'self'; worker-src 'self'",
+  );
+});
+
+test("only the hosted page links the manifest and the icon for an iPad's home screen", () => {
+  assert.equal(parts.appLinks(false), "");
+  const links = parts.appLinks(true);
+  assert.match(links, /<link rel="manifest" href="manifest\.webmanifest">/);
+  assert.match(links, /<link rel="apple-touch-icon" href="apple-touch-icon\.png">/);
+});
+
+test("the app is the folder it is served from, with its plain and maskable icons", () => {
+  const manifest = parts.manifest();
+  assert.deepEqual([manifest.id, manifest.start_url, manifest.scope], ["./", "./", "./"]);
+  assert.deepEqual([manifest.lang, manifest.display], ["it", "standalone"]);
+  assert.deepEqual(
+    manifest.icons.map((icon) => [icon.src, icon.sizes, icon.purpose ?? "any"]),
+    [
+      ["icon-192.png", "192x192", "any"],
+      ["icon-512.png", "512x512", "any"],
+      ["icon-maskable-512.png", "512x512", "maskable"],
+      ["riduci.svg", "any", "any"],
+    ],
+  );
+});
+
+test("the first words are the program's, escaped, a span for each stream's stretch", () => {
+  const words = parts.firstWords([
+    { stream: "uscita", text: "a <b> & " },
+    { stream: "uscita", text: '"c"' },
+    { stream: "errore", text: "" },
+    { stream: "errore", text: "E" },
+  ]);
+  assert.equal(
+    words.html,
+    '<span class="uscita" id="esecuzione-1-1">a &#60;b&#62; &#38; &#34;c&#34;</span>' +
+      '<span class="errore" id="esecuzione-1-2">E</span>',
+  );
+  assert.equal(words.lastId, "esecuzione-1-2");
+});
+
+test("a script that would end its element early is refused, in any case", () => {
+  for (const text of ["x='</script>'", "x='</SCRIPT '", "x='</Script'"]) {
+    assert.throws(() => parts.inScript(text), /end its element early/);
+  }
+  for (const text of ["x='<script>'", "x='</scrip'", "a<b/script"]) {
+    assert.equal(parts.inScript(text), text);
+  }
+});
+
+test("the scripts carry riduci's licence", () => {
+  assert.equal(parts.banner("1.4.0"), "/* riduci 1.4.0, MIT licence. */");
+});
+
+test("the sums name the file and hold its SHA-256, as sha256sum -c reads them", () => {
+  assert.equal(
+    parts.sums("riduci.html", "abc"),
+    "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  riduci.html\n",
+  );
+});

@@ -1,0 +1,80 @@
+// The replay that runs the program in the page, run here under Node on the very module the page
+// embeds (RIDUCI_MODULE_FILE): where it stops, what it hands the program, and what the page
+// shows of a replay beyond an earlier one.
+
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { describe, test } from "node:test";
+import { beyond, byStream, replay } from "../src/replay.mjs";
+
+const PROMPT = "Assegna una frazione: (num den)  ";
+const RESULT = "La frazione ridotta risulta: ";
+const PAUSE = "Premere un tasto per continuare . . . ";
+const ERROR =
+  "Errore: il numeratore \"abc\" non e' un numero intero. " +
+  "Servono due numeri interi da -2147483648 a 2147483647, separati da uno spazio.\n";
+
+const module = await WebAssembly.compile(await readFile(process.env.RIDUCI_MODULE_FILE));
+const bytes = (text) => new TextEncoder().encode(text);
+
+describe("a replay", () => {
+  const cases = [
+    ["stops at the first read, after the prompt", "", false,
+      { uscita: PROMPT, errore: "" }, { wants: "line" }],
+    ["stops for the second term when a line brings one", "12\n", false,
+      { uscita: PROMPT, errore: "" }, { wants: "line" }],
+    ["stops at the pause until the key has come", "12 18\n", false,
+      { uscita: `${PROMPT}${RESULT}2/3\n${PAUSE}`, errore: "" }, { wants: "key" }],
+    ["ends a good run with status 0 once the key has come", "12\n18\n", true,
+      { uscita: `${PROMPT}${RESULT}2/3\n${PAUSE}\n`, errore: "" }, { status: 0 }],
+    ["ends a run in error with status 1, the error on its own stream", "abc 3\n", true,
+      { uscita: `${PROMPT}${PAUSE}\n`, errore: ERROR }, { status: 1 }],
+    // The program reads 1024 bytes at a time: what a read does not take is kept for the next.
+    ["hands the program a long line whole, over several reads", `1${" ".repeat(1100)}2\n`, true,
+      { uscita: `${PROMPT}${RESULT}1/2\n${PAUSE}\n`, errore: "" }, { status: 0 }],
+  ];
+  for (const [what, input, keyPressed, streams, end] of cases) {
+    test(what, async () => {
+      const result = await replay(module, bytes(input), keyPressed);
+      assert.deepEqual(byStream(result.written), streams);
+      assert.deepEqual({ wants: result.wants, status: result.status }, { wants: undefined, status: undefined, ...end });
+    });
+  }
+
+  test("does the same for the same input every time", async () => {
+    const runs = await Promise.all([1, 2, 3].map(() => replay(module, bytes("35 49\n"), true)));
+    for (const run of runs.slice(1)) {
+      assert.deepEqual(run, runs[0]);
+    }
+  });
+});
+
+describe("what a replay writes beyond what is shown", () => {
+  const written = [
+    { stream: "uscita", text: "ab" },
+    { stream: "errore", text: "E" },
+    { stream: "uscita", text: "cd" },
+  ];
+  const cases = [
+    ["all of it, where nothing is shown", { uscita: "", errore: "" }, written],
+    ["nothing, where all of it is shown", { uscita: "abcd", errore: "E" }, []],
+    ["the rest of a piece begun", { uscita: "a", errore: "" },
+      [{ stream: "uscita", text: "b" }, { stream: "errore", text: "E" }, { stream: "uscita", text: "cd" }]],
+    ["each stream past its own", { uscita: "abc", errore: "E" }, [{ stream: "uscita", text: "d" }]],
+    ["in the order it was written", { uscita: "ab", errore: "" },
+      [{ stream: "errore", text: "E" }, { stream: "uscita", text: "cd" }]],
+  ];
+  for (const [what, shown, fresh] of cases) {
+    test(what, () => assert.deepEqual(beyond(written, shown), fresh));
+  }
+
+  for (const [what, shown] of [
+    ["other words", { uscita: "xb", errore: "" }],
+    ["more than was written", { uscita: "abcde", errore: "" }],
+    ["another stream's words", { uscita: "ab", errore: "F" }],
+  ]) {
+    test(`is a fault where the page shows ${what}`, () => {
+      assert.throws(() => beyond(written, shown), /when run again/);
+    });
+  }
+});
