@@ -6,6 +6,7 @@ import { createHash } from "node:crypto";
 // The oldest browsers the page supports, as the README and the page's own message name them:
 // Chrome and Edge 109 (the last for Windows 7 and 8), Firefox 115 (its ESR, the last for Windows
 // 7) and Safari 16.4 (the first with the raw deflate the page inflates its module with).
+// Stryker disable next-line all: what the bundle's syntax needs of a browser shows in browsers only
 export const TARGET = ["chrome109", "edge109", "firefox115", "safari16.4"];
 
 // The page's scripts are riduci's own, under riduci's licence, as the banner at their head says.

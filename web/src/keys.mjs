@@ -4,7 +4,7 @@
 
 const MODIFIERS = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn"]);
 
-// Whether EVENT, a keydown or a click, is the key.
+// Whether EVENT, a keydown or a click (which has no key), is the key.
 export function countsAsKey(event) {
-  return event.type !== "keydown" || !MODIFIERS.has(event.key);
+  return !MODIFIERS.has(event.key);
 }

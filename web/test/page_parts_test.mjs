@@ -35,15 +35,22 @@ test("only the hosted page links the manifest and the icon for an iPad's home sc
 
 test("the app is the folder it is served from, with its plain and maskable icons", () => {
   const manifest = parts.manifest();
+  // What a home screen and an app list show: the name under the icon, in Italian, and black
+  // around it as the page is.
+  assert.deepEqual(
+    [manifest.name, manifest.short_name, manifest.description, manifest.dir, manifest.categories],
+    ["riduci", "riduci", "Riduce una frazione ai minimi termini", "ltr", ["education"]],
+  );
+  assert.deepEqual([manifest.background_color, manifest.theme_color], ["#000000", "#000000"]);
   assert.deepEqual([manifest.id, manifest.start_url, manifest.scope], ["./", "./", "./"]);
   assert.deepEqual([manifest.lang, manifest.display], ["it", "standalone"]);
   assert.deepEqual(
-    manifest.icons.map((icon) => [icon.src, icon.sizes, icon.purpose ?? "any"]),
+    manifest.icons.map((icon) => [icon.src, icon.sizes, icon.type, icon.purpose ?? "any"]),
     [
-      ["icon-192.png", "192x192", "any"],
-      ["icon-512.png", "512x512", "any"],
-      ["icon-maskable-512.png", "512x512", "maskable"],
-      ["riduci.svg", "any", "any"],
+      ["icon-192.png", "192x192", "image/png", "any"],
+      ["icon-512.png", "512x512", "image/png", "any"],
+      ["icon-maskable-512.png", "512x512", "image/png", "maskable"],
+      ["riduci.svg", "any", "image/svg+xml", "any"],
     ],
   );
 });
@@ -51,8 +58,8 @@ test("the app is the folder it is served from, with its plain and maskable icons
 test("the first words are the program's, escaped, a span for each stream's stretch", () => {
   const words = parts.firstWords([
     { stream: "uscita", text: "a <b> & " },
-    { stream: "uscita", text: '"c"' },
     { stream: "errore", text: "" },
+    { stream: "uscita", text: '"c"' },
     { stream: "errore", text: "E" },
   ]);
   assert.equal(

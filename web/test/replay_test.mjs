@@ -32,6 +32,8 @@ describe("a replay", () => {
     // The program reads 1024 bytes at a time: what a read does not take is kept for the next.
     ["hands the program a long line whole, over several reads", `1${" ".repeat(1100)}2\n`, true,
       { uscita: `${PROMPT}${RESULT}1/2\n${PAUSE}\n`, errore: "" }, { status: 0 }],
+    ["tells each read how much it took", `7${" ".repeat(2100)}14\n`, true,
+      { uscita: `${PROMPT}${RESULT}1/2\n${PAUSE}\n`, errore: "" }, { status: 0 }],
   ];
   for (const [what, input, keyPressed, streams, end] of cases) {
     test(what, async () => {
@@ -40,6 +42,17 @@ describe("a replay", () => {
       assert.deepEqual({ wants: result.wants, status: result.status }, { wants: undefined, status: undefined, ...end });
     });
   }
+
+  test("rejects where the module ends otherwise than by waiting or exiting", async () => {
+    // A module whose _start traps at once: (func (export "_start") unreachable), with a memory.
+    const trapping = await WebAssembly.compile(new Uint8Array([
+      0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60, 0x00, 0x00, 0x03,
+      0x02, 0x01, 0x00, 0x05, 0x03, 0x01, 0x00, 0x01, 0x07, 0x13, 0x02, 0x06, 0x5f, 0x73, 0x74,
+      0x61, 0x72, 0x74, 0x00, 0x00, 0x06, 0x6d, 0x65, 0x6d, 0x6f, 0x72, 0x79, 0x02, 0x00, 0x0a,
+      0x05, 0x01, 0x03, 0x00, 0x00, 0x0b,
+    ]));
+    await assert.rejects(replay(trapping, bytes(""), false), WebAssembly.RuntimeError);
+  });
 
   test("does the same for the same input every time", async () => {
     const runs = await Promise.all([1, 2, 3].map(() => replay(module, bytes("35 49\n"), true)));
@@ -74,7 +87,10 @@ describe("what a replay writes beyond what is shown", () => {
     ["another stream's words", { uscita: "ab", errore: "F" }],
   ]) {
     test(`is a fault where the page shows ${what}`, () => {
-      assert.throws(() => beyond(written, shown), /when run again/);
+      const stream = shown.errore ? "errore" : "uscita";
+      const message = `riduci wrote ${JSON.stringify(byStream(written)[stream])} on ${stream} ` +
+        `when run again, where the page shows ${JSON.stringify(shown[stream])}`;
+      assert.throws(() => beyond(written, shown), { message });
     });
   }
 });
