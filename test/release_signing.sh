@@ -102,9 +102,9 @@ if [ -n "$windows_build" ]; then
   python3 - "$windows_build" "$signed/riduci.exe" <<'PY' || fail "the signed program fails its tests under Wine"
 import json, subprocess, sys
 build, program = sys.argv[1:]
-listing = subprocess.run(["ctest", "--test-dir", build, "-R", "^program$", "--show-only=json-v1"],
+listing = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"],
                          check=True, capture_output=True, text=True).stdout
-command = json.loads(listing)["tests"][0]["command"]
+command = next(test["command"] for test in json.loads(listing)["tests"] if test["name"] == "program")
 sys.exit(subprocess.run(command[:-1] + [program]).returncode)
 PY
   echo "  the signed program passes its tests under Wine"
