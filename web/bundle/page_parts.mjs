@@ -14,7 +14,7 @@ export function banner(version) {
   return `/* riduci ${version}, MIT licence. */`;
 }
 
-export function escapeHtml(text) {
+function escapeHtml(text) {
   return text.replace(/[&<>"]/g, (character) => `&#${character.charCodeAt(0)};`);
 }
 
@@ -47,7 +47,7 @@ export function inScript(text) {
   return text;
 }
 
-export function hash(text) {
+function hash(text) {
   return `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
 }
 
