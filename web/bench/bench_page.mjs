@@ -58,15 +58,19 @@ await writeFile(
     `<body><p>${PROMPT}</p><script>performance.mark("riduci:prompt")</script></body></html>`,
 );
 
-const at = (name) => `performance.getEntriesByName(${JSON.stringify(name)})[0]?.startTime ?? null`;
+const at = (name) => `(performance.getEntriesByName(${JSON.stringify(name)})[0]?.startTime ?? null)`;
 const MARKS = `({ start: ${at("riduci:start")}, decoded: ${at("riduci:decoded")},
   compiled: ${at("riduci:compiled")}, prompt: ${at("riduci:prompt")}, ready: ${at("riduci:ready")},
   paint: ${at("first-contentful-paint")} })`;
 
 // A paint entry comes with the frame after the text; an engine that reports none is given a while.
+// A page that never gets there is a fault of the page's, told with what the page knows of it.
 async function settled(tab, names) {
   for (const name of names) {
-    await tab.waitFor(`${at(name)} !== null`);
+    await tab.waitFor(`${at(name)} !== null`).catch(async (error) => {
+      const known = await tab.evaluate(`({ marks: ${MARKS}, errors: window.riduciErrors })`);
+      throw new Error(`${error.message}: ${JSON.stringify(known)}`);
+    });
   }
   await tab.waitFor(`${at("first-contentful-paint")} !== null`, 2000).catch(() => {});
   return tab.evaluate(MARKS);

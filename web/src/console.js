@@ -161,6 +161,11 @@ function supported() {
 // so that the page needs no other file (a browser reads no file beside a page opened from disk),
 // and so that the script is small to parse before the first paint.
 async function program() {
+  // The block of the module comes after this script, and a page served over a slow network, or
+  // parsed on a slow processor, may be painted while it is still arriving: it is read whole.
+  if (document.readyState === "loading") {
+    await new Promise((resolve) => document.addEventListener("DOMContentLoaded", resolve));
+  }
   // The first paint, with the prompt, comes first: what follows keeps the browser busy.
   await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
   performance.mark("riduci:start");

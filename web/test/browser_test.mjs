@@ -109,7 +109,9 @@ const TYPES = {
 
 // A static web host on 127.0.0.1 for the folder server.root, which a test may change. It records
 // the paths asked of it in server.asked; a test may make it answer every request with the error
-// server.failing, or leave out the paths in server.missing.
+// server.failing, or leave out the paths in server.missing. With server.pause, in milliseconds,
+// it sends a page as a slow network may: in two pieces that far apart, cut halfway through the
+// page's module.
 async function host(t, root) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://host").pathname));
@@ -123,6 +125,14 @@ async function host(t, root) {
     try {
       const body = await readFile(file);
       response.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
+      const module = body.indexOf('id="modulo">');
+      if (server.pause && module >= 0) {
+        const cut = Math.floor((module + body.indexOf("</script>", module)) / 2);
+        response.write(body.subarray(0, cut));
+        await new Promise((resolve) => setTimeout(resolve, server.pause));
+        response.end(body.subarray(cut));
+        return;
+      }
       response.end(body);
     } catch {
       response.writeHead(404);
@@ -133,6 +143,7 @@ async function host(t, root) {
   server.asked = [];
   server.missing = [];
   server.failing = null;
+  server.pause = 0;
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   server.url = `http://127.0.0.1:${server.address().port}/`;
   server.stop = () => {
@@ -435,6 +446,16 @@ for (const engine of engines) {
       await tab.waitFor(`performance.getEntriesByName("riduci:ready").length > 0`);
       await new Promise((resolve) => setTimeout(resolve, 300));
       assert.deepEqual(single.asked, ["/riduci.html"]);
+      await assertNoErrors(tab);
+    });
+
+    test("over a slow network, the page starts its module only once it has all of it", async (t) => {
+      const single = await host(t, dirname(process.env.RIDUCI_PAGE));
+      single.pause = 1500;
+      const tab = await open(t, browser, `${single.url}riduci.html`);
+      await waitForRuns(tab, [PROMPT]);
+      await type(tab, "12 18");
+      await waitForRuns(tab, [`${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`]);
       await assertNoErrors(tab);
     });
 
