@@ -42,6 +42,15 @@ export async function type(tab, line) {
   await tab.press("Enter");
 }
 
+// A first run that reduced 12 18, up to its pause.
+const REDUCED = `${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`;
+
+// Sends 12 18 at the first run's prompt and waits for the program's answer.
+async function reduce(tab) {
+  await type(tab, "12 18");
+  await waitForRuns(tab, [REDUCED]);
+}
+
 // Where an element is in the window, as the page lays it out.
 const box = (tab, selector) =>
   tab.evaluate(`(() => {
@@ -196,9 +205,8 @@ for (const engine of engines) {
         "the field is not on the prompt's line",
       );
 
-      await type(tab, "12 18");
-      const first = `${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`;
-      await waitForRuns(tab, [first]);
+      await reduce(tab);
+      const first = REDUCED;
       // The line sent shows as typed text, not as the program's, and the field is gone until the
       // program asks for another.
       assert.equal(await tab.evaluate(`document.querySelector(".esecuzione .digitato").textContent`),
@@ -294,7 +302,7 @@ for (const engine of engines) {
           await tab.type("#termini", after.trimEnd());
           await tab.press("Enter");
         }
-        await waitForRuns(tab, [`${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`]);
+        await waitForRuns(tab, [REDUCED]);
         assert.equal(await tab.evaluate(`location.href`), held);
         await assertNoErrors(tab);
       });
@@ -419,8 +427,7 @@ for (const engine of engines) {
       server.stop();
       await tab.reload();
       await waitForRuns(tab, [PROMPT]);
-      await type(tab, "12 18");
-      await waitForRuns(tab, [`${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`]);
+      await reduce(tab);
       await assertNoErrors(tab);
     });
 
@@ -454,8 +461,7 @@ for (const engine of engines) {
       single.pause = 1500;
       const tab = await open(t, browser, `${single.url}riduci.html`);
       await waitForRuns(tab, [PROMPT]);
-      await type(tab, "12 18");
-      await waitForRuns(tab, [`${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`]);
+      await reduce(tab);
       await assertNoErrors(tab);
     });
 
@@ -468,8 +474,7 @@ for (const engine of engines) {
       assert.ok(app.asked.includes("/sw.js") || !(await hosted.evaluate(`"serviceWorker" in navigator`)));
       // The browser may say that it refused the worker; the page's own code must not fail.
       assert.deepEqual(await hosted.evaluate("window.riduciErrors ?? []"), []);
-      await type(hosted, "12 18");
-      await waitForRuns(hosted, [`${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`]);
+      await reduce(hosted);
     });
 
     test("a new release replaces the kept page at the first visit with the network", async (t) => {
