@@ -18,9 +18,9 @@ function escapeHtml(text) {
   return text.replace(/[&<>"]/g, (character) => `&#${character.charCodeAt(0)};`);
 }
 
-// What the program wrote before its first read (replay.mjs's pieces), as the page shows a run: a
-// span for each stream's stretch, numbered as the page's script numbers them. Returns the HTML
-// and the id of the last span, which names the field.
+// What the program wrote before its first read (replay.mjs's pieces), as the page shows a step of
+// a run: one element with a span for each stream's stretch, numbered as the page's script numbers
+// them. Returns the HTML and the id of the last span, which names the field.
 export function firstWords(written) {
   const stretches = [];
   for (const { stream, text } of written) {
@@ -32,9 +32,9 @@ export function firstWords(written) {
   }
   const id = (index) => `esecuzione-1-${index + 1}`;
   return {
-    html: stretches
+    html: `<span class="pezzo">${stretches
       .map(({ stream, text }, index) => `<span class="${stream}" id="${id(index)}">${escapeHtml(text)}</span>`)
-      .join(""),
+      .join("")}</span>`,
     lastId: id(stretches.length - 1),
   };
 }

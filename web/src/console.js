@@ -14,26 +14,42 @@ import { beyond, byStream, replay } from "./replay.mjs";
 
 /* global RIDUCI_HELD -- true in the tests' copy of the page only, whose module waits for them */
 
+const terminal = document.getElementById("terminale");
 const screen = document.getElementById("schermo");
 const line = document.getElementById("riga");
 const field = document.getElementById("termini");
 const unsupported = document.getElementById("non-supportato");
 
-// Appends text to the run as a span of the given class, or to the run's last span when that is
-// of the same class (a stream written a piece at a time); returns the span.
-function show(run, text, kind) {
-  const before = line.parentElement === run.element ? line : null;
-  const last = before ? before.previousElementSibling : run.element.lastElementChild;
-  let span = last;
-  if (!last || last.className !== kind) {
-    span = document.createElement("span");
-    span.className = kind;
-    run.element.insertBefore(span, before);
-    span.id = `esecuzione-${run.number}-${run.element.querySelectorAll("span").length}`;
+// Adds what the program wrote in one step of a run (PIECES, { stream, text } in order) to the
+// run, as one element with a span for each stream's stretch, each a single text node: a screen
+// reader hears a step's words once, whole and in the order they were written. Returns the
+// element.
+function show(run, pieces) {
+  const piece = document.createElement("span");
+  piece.className = "pezzo";
+  for (const { stream, text } of pieces) {
+    let span = piece.lastElementChild;
+    if (span?.className !== stream) {
+      span = document.createElement("span");
+      span.className = stream;
+      span.id = `esecuzione-${run.number}-${run.element.querySelectorAll(".pezzo > span").length + piece.children.length + 1}`;
+      piece.append(span);
+    }
+    span.textContent += text;
   }
-  span.append(text);
-  span.scrollIntoView({ block: "nearest" });
-  return span;
+  if (pieces.some(({ stream }) => stream === "errore")) {
+    markError(run);
+  }
+  run.element.append(piece);
+  piece.scrollIntoView({ block: "nearest" });
+  return piece;
+}
+
+// A run whose program reported an error is marked as such from then on: by a bar down its side,
+// which forced colours keep, and by the name of its group, which a screen reader gives.
+function markError(run) {
+  run.element.dataset.errore = "";
+  run.element.setAttribute("aria-label", "Esecuzione con un errore");
 }
 
 // A run: its element, the bytes of the lines sent to it, whether the key at its pause has come,
@@ -42,10 +58,11 @@ function newRun(number, element, shown = { uscita: "", errore: "" }) {
   return { number, element, input: new Uint8Array(0), keyPressed: false, shown };
 }
 
-// Puts the field after the run's last words, empty and focused, for the next line.
+// Shows the field after the run's last words, empty and focused, for the next line. The field
+// is outside the screen's log, so that what is typed in it is not read out as the program's news,
+// and it stays where it is: the log only grows before it.
 function askForLine(run) {
-  run.element.append(line);
-  const prompt = line.previousElementSibling;
+  const prompt = run.element.querySelector(".pezzo:last-child > span:last-child");
   if (prompt) {
     field.setAttribute("aria-labelledby", prompt.id);
   }
@@ -58,11 +75,12 @@ function askForLine(run) {
 }
 
 // The line in the field is sent: shown after the prompt as a terminal echoes it, and added to
-// the run's input. The form never leaves the page.
+// the run's input. The field keeps the focus until the program answers, so that the focus never
+// falls to the page's body. The form never leaves the page.
 function send(run) {
-  line.hidden = true;
   const text = `${field.value}\n`;
-  show(run, text, "digitato");
+  field.value = "";
+  show(run, [{ stream: "digitato", text }]);
   const bytes = new TextEncoder().encode(text);
   const input = new Uint8Array(run.input.length + bytes.length);
   input.set(run.input);
@@ -70,8 +88,12 @@ function send(run) {
   run.input = input;
 }
 
-// Resolves at the next key or tap anywhere on the page.
-function anyKey() {
+// The program waits for a key: the focus goes to its words, PIECE, which name the pause, and the
+// pause ends at the next key or tap anywhere on the page that counts as the key (keys.mjs).
+function pause(piece) {
+  piece.tabIndex = -1;
+  piece.focus({ preventScroll: true });
+  line.hidden = true;
   return new Promise((resolve) => {
     const done = (event) => {
       if (!countsAsKey(event)) {
@@ -87,25 +109,29 @@ function anyKey() {
   });
 }
 
-// Replays the run on what it has, shows what is new, and returns where the program stopped.
+// Replays the run on what it has, shows what is new, and returns where the program stopped, with
+// the element of its new words, if it wrote any.
 async function step(module, run) {
   const result = await replay(module, run.input, run.keyPressed);
-  for (const { stream, text } of beyond(result.written, run.shown)) {
-    show(run, text, stream);
-  }
+  const fresh = beyond(result.written, run.shown);
+  const piece = fresh.length ? show(run, fresh) : null;
   run.shown = byStream(result.written);
   // The module is ready, and what it writes agrees with the page: the bench's clock of it.
   if (!performance.getEntriesByName("riduci:ready").length) {
     performance.mark("riduci:ready");
   }
-  return result;
+  return { ...result, piece };
 }
 
-// Resolves when a line is sent from the field.
+const refuse = (event) => event.preventDefault();
+
+// Resolves when a line is sent from the field. Until the program has answered it, the field takes
+// no other.
 function lineFrom(run) {
   return new Promise((resolve) => {
     line.onsubmit = (event) => {
       event.preventDefault();
+      line.onsubmit = refuse;
       send(run);
       resolve();
     };
@@ -126,7 +152,7 @@ async function carryOn(ready, run, sending = null) {
       sending = null;
     } else if (result.wants === "key") {
       sending = null;
-      await anyKey();
+      await pause(result.piece ?? run.element.querySelector(".pezzo:last-child"));
       run.keyPressed = true;
     } else {
       run.element.dataset.stato = String(result.status);
@@ -137,7 +163,7 @@ async function carryOn(ready, run, sending = null) {
 
 // A tablet opens its keyboard only for a field that was tapped, not for one focused by the page:
 // a tap anywhere on the prompt's line, or below it, puts the cursor in the field.
-screen.addEventListener("click", (event) => {
+terminal.addEventListener("click", (event) => {
   if (!line.hidden && !line.contains(event.target)) {
     field.focus();
   }
@@ -201,7 +227,7 @@ function keepForOffline() {
 function firstRun() {
   const element = screen.querySelector(".esecuzione");
   const shown = { uscita: "", errore: "" };
-  for (const span of element.querySelectorAll("span")) {
+  for (const span of element.querySelectorAll(".pezzo > span")) {
     shown[span.className] += span.textContent;
   }
   return newRun(1, element, shown);
@@ -210,14 +236,14 @@ function firstRun() {
 async function main() {
   keepForOffline();
   if (!supported()) {
-    screen.hidden = true;
+    terminal.hidden = true;
     unsupported.hidden = false;
     throw new Error("WebAssembly or DecompressionStream is missing");
   }
   // Whatever the page does until the module is ready, it never waits for it to start: the
   // module is decoded and compiled behind the first run's prompt.
   const ready = program().catch((error) => {
-    screen.hidden = true;
+    terminal.hidden = true;
     unsupported.hidden = false;
     throw error;
   });
@@ -227,6 +253,7 @@ async function main() {
   let sending = lineFrom(first);
   if ("inviata" in line.dataset) {
     delete line.dataset.inviata;
+    line.onsubmit = refuse;
     send(first);
     sending = null;
   }
@@ -236,6 +263,7 @@ async function main() {
     sending = null;
     const element = document.createElement("div");
     element.className = "esecuzione";
+    element.setAttribute("role", "group");
     screen.append(element);
     run = newRun(number, element);
   }

@@ -1,10 +1,18 @@
 // Which key events the page takes as the key the pause waits for: as in a terminal, every key
-// that types or does something, and a tap, but not a modifier pressed alone (Shift, or Control
-// as a pupil begins Ctrl+C to copy the result).
+// that types or does something, and a tap; but not a modifier pressed alone (Shift, or Control
+// as a pupil begins Ctrl+C to copy the result), nor a key that reads or moves: with the arrows,
+// Page Up and Down, Home, End and Tab a pupil, or the screen reader a pupil listens with, reads
+// the result again or goes back over earlier runs before going on.
 
-const MODIFIERS = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn"]);
+const NOT_THE_KEY = new Set([
+  // Modifiers, the screen readers' own (Insert) among them.
+  ...["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn", "Insert"],
+  // Keys that read or move.
+  ...["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "PageUp", "PageDown", "Home", "End"],
+  "Tab",
+]);
 
 // Whether EVENT, a keydown or a click (which has no key), is the key.
 export function countsAsKey(event) {
-  return !MODIFIERS.has(event.key);
+  return !NOT_THE_KEY.has(event.key);
 }

@@ -3,7 +3,7 @@
 // moment (the bench reads the mark in every engine). With JavaScript off they stay hidden, since
 // nothing could answer them. A line sent before the main script runs is held for it in the
 // form's data, and the form never leaves the page.
-document.getElementById("schermo").hidden = false;
+document.getElementById("terminale").hidden = false;
 document.getElementById("riga").onsubmit = (event) => {
   event.preventDefault();
   event.target.dataset.inviata = "";

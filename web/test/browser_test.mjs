@@ -27,7 +27,7 @@ export const PAUSE = "Premere un tasto per continuare . . . ";
 // The text of every run so far, as the console shows it: what the program wrote and the lines
 // that were sent to it, without the field the next line is typed in.
 const SHOWN_RUNS = `[...document.querySelectorAll(".esecuzione")].map((run) =>
-  [...run.querySelectorAll("span")].map((span) => span.textContent).join(""))`;
+  [...run.querySelectorAll(".pezzo > span")].map((span) => span.textContent).join(""))`;
 
 export async function waitForRuns(tab, expected) {
   const want = JSON.stringify(JSON.stringify(expected));
@@ -93,6 +93,35 @@ async function open(t, browser, url, view) {
   const tab = await browser.open(url, view);
   t.after(() => tab.close());
   return tab;
+}
+
+// A phone's pointer is a finger, and the page sizes its text for it (pointer: coarse). Where the
+// engine's automation has no finger to emulate, the page's own rule for one is applied by hand.
+async function asOnAPhone(tab) {
+  await tab.evaluate(`(() => {
+    if (matchMedia("(pointer: coarse)").matches) return true;
+    const rule = [...document.styleSheets[0].cssRules].find(
+      (rule) => rule.media?.mediaText === "(pointer: coarse)");
+    document.documentElement.style.fontSize = rule.cssRules[0].style.fontSize;
+    return true;
+  })()`);
+}
+
+// The first run is marked as one that ended in an error: a screen reader names it so, and a bar
+// in another colour than the page's runs down its side.
+async function assertErrorMarked(tab) {
+  const mark = await tab.evaluate(`(() => {
+    const run = document.querySelector(".esecuzione");
+    const style = getComputedStyle(run);
+    return { name: run.getAttribute("aria-label"), role: run.getAttribute("role"),
+      width: parseFloat(style.borderLeftWidth), line: style.borderLeftStyle,
+      colour: style.borderLeftColor,
+      page: getComputedStyle(document.documentElement).backgroundColor };
+  })()`);
+  assert.equal(mark.role, "group");
+  assert.match(mark.name, /errore/);
+  assert.ok(mark.width >= 2 && mark.line === "solid", `the bar is ${mark.width} px ${mark.line}`);
+  assert.notEqual(mark.colour, mark.page, "the bar has the page's colour");
 }
 
 async function assertNoErrors(tab) {
@@ -332,6 +361,20 @@ for (const engine of engines) {
       const colour = (selector) =>
         tab.evaluate(`getComputedStyle(document.querySelector(${JSON.stringify(selector)})).color`);
       assert.notEqual(await colour(".esecuzione .errore"), await colour(".esecuzione .uscita"));
+      // Each step of the run is one piece, each stream's stretch in it one text node: a screen
+      // reader hears the error whole, and then the pause.
+      assert.deepEqual(
+        await tab.evaluate(`[...document.querySelectorAll(".esecuzione .pezzo")].map((piece) =>
+          [...piece.childNodes].map((span) => [span.className, span.childNodes.length]))`),
+        [[["uscita", 1]], [["digitato", 1]], [["errore", 1], ["uscita", 1]]],
+      );
+      // Already at the pause, the run is marked as an error's, by its name and by its bar.
+      await assertErrorMarked(tab);
+      if (engine.name === "Chromium") {
+        await tab.page.emulateMedia({ forcedColors: "active" });
+        await assertErrorMarked(tab);
+        await tab.page.emulateMedia({ forcedColors: "none" });
+      }
       await tab.press("Enter");
       await waitForRuns(tab, [`${PROMPT}abc 3\n${error}${PAUSE}\n`, PROMPT]);
       assert.deepEqual(
@@ -339,6 +382,134 @@ for (const engine of engines) {
         ["1", null],
       );
       await assertNoErrors(tab);
+    });
+
+    test("at the pause the focus is on the pause's words, and keys that read or move do not end it", async (t) => {
+      const tab = await open(t, browser, pageUrl);
+      await waitForRuns(tab, [PROMPT]);
+      await reduce(tab);
+      // The focus is on the run's last words, which end with the pause's, not on the page's body.
+      const focused = `document.activeElement.matches(".esecuzione:last-child .pezzo:last-child")
+        ? document.activeElement.textContent : null`;
+      await tab.waitFor(`(${focused}) !== null`);
+      assert.ok((await tab.evaluate(focused)).endsWith(PAUSE), await tab.evaluate(focused));
+      // The page's own handler of a key runs before the window's: a key it took as the pause's
+      // comes here marked as handled (defaultPrevented).
+      await tab.evaluate(`(window.riduciKeys = [], addEventListener("keydown",
+        (event) => riduciKeys.push([event.key, event.defaultPrevented])), true)`);
+      const reading = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "PageUp", "PageDown",
+        "Home", "End", "Shift"];
+      for (const key of reading) {
+        await tab.press(key);
+      }
+      await tab.waitFor(`riduciKeys.length === ${reading.length}`);
+      assert.deepEqual(await tab.evaluate("riduciKeys"), reading.map((key) => [key, false]));
+      assert.notEqual(await tab.evaluate(focused), null, "the focus left the pause");
+      // Then a key that types: it is the key, and the next run asks for a line in the field.
+      await tab.press("x");
+      await waitForRuns(tab, [`${REDUCED}\n`, PROMPT]);
+      assert.deepEqual((await tab.evaluate("riduciKeys")).at(-1), ["x", true]);
+      await tab.waitFor(`document.activeElement?.id === "termini"`);
+      // Tab moves on from the pause, and is not the key either.
+      await type(tab, "12 18");
+      await tab.waitFor(`(${focused}) !== null`);
+      await tab.press("Tab");
+      await tab.waitFor(`riduciKeys.at(-1)[0] === "Tab"`);
+      assert.deepEqual((await tab.evaluate("riduciKeys")).at(-1), ["Tab", false]);
+      await tab.evaluate(`document.querySelector(".schermo").click()`);
+      await waitForRuns(tab, [`${REDUCED}\n`, `${REDUCED}\n`, PROMPT]);
+      await assertNoErrors(tab);
+    });
+
+    test("what a screen reader reads: a title and a heading that say what the page does, a named log of the program's words alone", async (t) => {
+      const tab = await open(t, browser, pageUrl);
+      await waitForRuns(tab, [PROMPT]);
+      const page = await tab.evaluate(`(() => {
+        const log = document.querySelector('[role="log"]');
+        return { title: document.title, heading: document.querySelector("h1").textContent,
+          log: log.getAttribute("aria-label"), logged: log.querySelectorAll("input, button").length,
+          label: document.getElementById(document.getElementById("termini")
+            .getAttribute("aria-labelledby")).textContent };
+      })()`);
+      assert.deepEqual(page, {
+        title: "riduci: ridurre una frazione ai minimi termini",
+        heading: "riduci: ridurre una frazione ai minimi termini",
+        log: "Schermo",
+        logged: 0,
+        label: PROMPT,
+      });
+    });
+
+    test("the text grows with the browser's zoom, and wraps inside the window", async (t) => {
+      const tab = await open(t, browser, pageUrl);
+      await waitForRuns(tab, [PROMPT]);
+      // Zoomed in a window W pixels wide, the page is W / zoom CSS pixels wide, and a CSS pixel
+      // zoom device pixels: text of F CSS pixels shows at F * zoom.
+      const at = async (width) => {
+        await tab.resize(width, 700);
+        await tab.waitFor(`Math.abs(innerWidth - ${width}) <= 16`);
+        return tab.evaluate(`({ width: innerWidth,
+          size: parseFloat(getComputedStyle(document.documentElement).fontSize) })`);
+      };
+      for (const window of [1024, 1280, 1366, 1920]) {
+        const normal = await at(window);
+        for (const zoom of [2, 4]) {
+          const zoomed = await at(Math.round(window / zoom));
+          const actual = normal.width / zoomed.width;
+          const growth = (zoomed.size * actual) / normal.size;
+          assert.ok(growth >= 0.95 * zoom,
+            `at ${zoom * 100} % in ${window} pixels the text is ${growth.toFixed(2)} times as large`);
+        }
+      }
+      // At 320 CSS pixels (400 % of 1280), a long line and the program's answer wrap inside the
+      // window, with the text spaced as WCAG 1.4.12 asks, too.
+      await at(320);
+      await type(tab, "1".repeat(60));
+      await tab.waitFor(`document.querySelector(".errore") !== null`);
+      const overflow = () => tab.evaluate(`document.documentElement.scrollWidth - innerWidth`);
+      assert.ok((await overflow()) <= 0, `at 320 pixels the page is ${await overflow()} pixels too wide`);
+      await tab.evaluate(`(() => {
+        for (const element of document.querySelectorAll("body *")) {
+          element.style.lineHeight = "1.5";
+          element.style.letterSpacing = "0.12em";
+          element.style.wordSpacing = "0.16em";
+        }
+        for (const element of document.querySelectorAll("p, .esecuzione")) {
+          element.style.marginBottom = "2em";
+        }
+        return true;
+      })()`);
+      assert.ok((await overflow()) <= 0, `spaced, the page is ${await overflow()} pixels too wide`);
+      await tab.press("x");
+      await tab.waitFor(`!document.getElementById("riga").hidden`);
+      for (const selector of ["#termini", "#invio"]) {
+        const { x, width } = await box(tab, selector);
+        assert.ok(x >= 0 && x + width <= 320, `spaced, ${selector} spans ${x} to ${x + width}`);
+      }
+    });
+
+    test("axe finds no accessibility violation: at the prompt, after a result, at an error's pause, on a phone", async (t) => {
+      const axe = await readFile(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+      const tab = await open(t, browser, pageUrl, { injecting: true });
+      await waitForRuns(tab, [PROMPT]);
+      await tab.inject(axe);
+      const violations = async (where) => {
+        await tab.evaluate(`(window.riduciAxe = null, axe.run().then((result) => {
+          riduciAxe = result.violations.map((v) => v.id + ": " + v.nodes.map((n) => n.target).join(", "));
+        }), true)`);
+        await tab.waitFor(`window.riduciAxe !== null`, 30_000);
+        assert.deepEqual(await tab.evaluate(`riduciAxe`), [], where);
+      };
+      await tab.waitFor(`document.activeElement?.id === "termini"`);
+      await violations("at the prompt");
+      await reduce(tab);
+      await violations("after a result");
+      await tab.press("x");
+      await type(tab, "abc");
+      await tab.waitFor(`document.querySelector(".errore") !== null`);
+      await violations("at an error's pause");
+      await tab.resize(360, 740);
+      await violations("at 360 pixels");
     });
 
     test("on a phone, a tap on the field, typing and a tap on the button work, and a tap goes on", async (t) => {
@@ -360,6 +531,7 @@ for (const engine of engines) {
         const tab = await browser.open(pageUrl, { width, height: 800, touch: true });
         try {
           await waitForRuns(tab, [PROMPT]);
+          await asOnAPhone(tab);
           await type(tab, "100 75");
           await waitForRuns(tab, [`${PROMPT}100 75\n${RESULT}4/3\n${PAUSE}`]);
           assert.deepEqual(
@@ -391,7 +563,7 @@ for (const engine of engines) {
         await type(tab, "12 18");
         await tab.waitFor(`document.querySelectorAll(".esecuzione")[${run - 1}].textContent.includes("Premere")`);
         // And the pause's line, the last the program wrote.
-        const { y, height, windowHeight } = await box(tab, ".esecuzione:last-child span:last-of-type");
+        const { y, height, windowHeight } = await box(tab, ".esecuzione:last-child .pezzo:last-child > span:last-child");
         // A fraction of a pixel is the engine's rounding.
         assert.ok(y >= 0 && y + height <= windowHeight + 1,
           `at run ${run} the pause spans ${y} to ${y + height} in ${windowHeight} pixels`);
@@ -531,25 +703,4 @@ chromiumOnly("without JavaScript, the page says in Italian what to do", async (t
   // No prompt that nothing would answer, and no field to type it in.
   assert.ok(!shown.includes(PROMPT.trim()), "the prompt shows without JavaScript");
   assert.equal(await tab.page.isVisible("#termini"), false);
-});
-
-chromiumOnly("axe finds no accessibility violation, at the prompt and at the pause", async (t) => {
-  const axe = await readFile(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
-  // The page's policy lets no other script in, axe included; only this test's context waives it.
-  const browser = await chromiumEngine.start();
-  t.after(() => browser.close());
-  const context = await browser.native.newContext({ bypassCSP: true });
-  const page = await context.newPage();
-  await page.goto(pageUrl);
-  await page.addScriptTag({ content: axe });
-  const violations = async () =>
-    (await page.evaluate(() => window.axe.run())).violations.map(
-      (v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`,
-    );
-  await page.locator("#termini:focus").waitFor();
-  assert.deepEqual(await violations(), []);
-  await page.locator("#termini").fill("abc 3");
-  await page.keyboard.press("Enter");
-  await page.locator(".errore").waitFor();
-  assert.deepEqual(await violations(), []);
 });

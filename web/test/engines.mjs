@@ -115,6 +115,16 @@ class ChromiumTab extends ProtocolTab {
     await this.page.tap(selector);
   }
 
+  // The page's size, in CSS pixels.
+  async resize(width, height) {
+    await this.page.setViewportSize({ width, height });
+  }
+
+  // Runs a script of the test's in the page, past its policy (the tab must be opened injecting).
+  async inject(source) {
+    await this.page.addScriptTag({ content: source });
+  }
+
   async close() {
     await this.context.close();
     if (this.profile) {
@@ -127,6 +137,15 @@ class FirefoxTab extends ProtocolTab {
   // Firefox's automation has no touch screen: a tap arrives as a click, as it does in WebKit.
   async tap(selector) {
     await this.page.click(selector);
+  }
+
+  async resize(width, height) {
+    await this.page.setViewport({ width, height });
+  }
+
+  // The automation's scripts are not the page's, and its policy does not hold them.
+  async inject(source) {
+    await bounded(this.page.evaluate(`${source};\ntrue`), "injecting a script");
   }
 
   async close() {
@@ -147,6 +166,8 @@ const chromiumEngine = {
       native: browser,
       async open(url, view = {}) {
         const { width = 1280, height = 800, touch = false, javaScript = true, before } = view;
+        // Only a test that puts a script of its own in the page (inject) waives the page's policy.
+        const bypassCSP = Boolean(view.injecting);
         // slowdown: how many times slower the processor runs, as on a slow school Chromebook.
         const { slowdown } = view;
         const options = {
@@ -155,6 +176,7 @@ const chromiumEngine = {
           hasTouch: touch,
           deviceScaleFactor: touch ? 3 : 1,
           javaScriptEnabled: javaScript,
+          bypassCSP,
         };
         // A fresh context is an incognito one, where no app installs; persistent is a profile
         // of its own, as a pupil's browser has.
@@ -246,7 +268,12 @@ class WebKitTab {
   }
 
   async press(key) {
-    const keys = { Enter: Key.ENTER, Shift: Key.SHIFT, Control: Key.CONTROL, Escape: Key.ESCAPE };
+    const keys = {
+      Enter: Key.ENTER, Shift: Key.SHIFT, Control: Key.CONTROL, Escape: Key.ESCAPE, Tab: Key.TAB,
+      ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN, ArrowLeft: Key.ARROW_LEFT,
+      ArrowRight: Key.ARROW_RIGHT, PageUp: Key.PAGE_UP, PageDown: Key.PAGE_DOWN, Home: Key.HOME,
+      End: Key.END,
+    };
     const pressed = keys[key] ?? key;
     await this.driver.actions().keyDown(pressed).keyUp(pressed).perform();
   }
@@ -257,6 +284,15 @@ class WebKitTab {
 
   async tap(selector) {
     await this.driver.findElement(By.css(selector)).click();
+  }
+
+  // MiniBrowser's window has no frame around the page, so that its size is the page's.
+  async resize(width, height) {
+    await this.driver.manage().window().setRect({ width, height });
+  }
+
+  async inject(source) {
+    await bounded(this.driver.executeScript(source), "injecting a script");
   }
 
   async errors() {

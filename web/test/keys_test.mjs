@@ -1,4 +1,5 @@
-// The pause's rule for which key counts, as a terminal's: every key but a modifier alone.
+// The pause's rule for which key counts, as a terminal's: every key but a modifier alone, and
+// but a key that reads or moves.
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
@@ -9,8 +10,14 @@ const cases = [
   [{ type: "keydown", key: "Enter" }, true],
   [{ type: "keydown", key: "Escape" }, true],
   [{ type: "keydown", key: "c" }, true],
+  [{ type: "keydown", key: " " }, true],
+  [{ type: "keydown", key: "Backspace" }, true],
   [{ type: "click" }, true],
-  ...["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn"].map((key) => [
+  ...["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn", "Insert"].map((key) => [
+    { type: "keydown", key },
+    false,
+  ]),
+  ...["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "PageUp", "PageDown", "Home", "End", "Tab"].map((key) => [
     { type: "keydown", key },
     false,
   ]),

@@ -64,8 +64,8 @@ test("the first words are the program's, escaped, a span for each stream's stret
   ]);
   assert.equal(
     words.html,
-    '<span class="uscita" id="esecuzione-1-1">a &#60;b&#62; &#38; &#34;c&#34;</span>' +
-      '<span class="errore" id="esecuzione-1-2">E</span>',
+    '<span class="pezzo"><span class="uscita" id="esecuzione-1-1">a &#60;b&#62; &#38; &#34;c&#34;</span>' +
+      '<span class="errore" id="esecuzione-1-2">E</span></span>',
   );
   assert.equal(words.lastId, "esecuzione-1-2");
 });

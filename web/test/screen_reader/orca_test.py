@@ -1,0 +1,358 @@
+#!/usr/bin/python3
+"""The page as a blind pupil uses it: with Orca, the screen reader of Linux desktops, in Firefox
+and in Chromium, each in a desktop of its own under Xvfb, driven from the keyboard alone.
+
+What Orca says is read from its debug file, where it writes each utterance as a line
+"SPEECH OUTPUT: '...'". What it says varies between runs (a phrase may be repeated, an echo may
+be spoken or not), so the test waits for key phrases with generous limits, and checks their order,
+never whole transcripts. It fails at once if Orca or the browser ends.
+
+Usage: orca_test.py PAGE [BROWSER...], BROWSER being firefox or chromium (both by default). The
+transcript of each browser's cycle is printed. Orca and everything it needs must run under
+Debian's own Python (/usr/bin/python3), which has pyatspi.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+# Opening the page takes most of a cycle: the browser's start under a screen reader.
+OPENING = 90
+SAYING = 30
+# The page's and the program's words, as Orca is given them.
+PROMPT = "Assegna una frazione"
+RESULT = "2/3"
+PAUSE = "Premere un tasto per continuare"
+ERROR = "Errore"
+# What Orca says of a text field with the focus; with the prompt, it is a new prompt's.
+FIELD = "campo inserimento"
+
+
+class Failure(Exception):
+    pass
+
+
+class Desktop:
+    """An X display with a window manager, a session bus with the accessibility bus on it, and a
+    speech server with espeak-ng alone and no sound card, in a home of its own."""
+
+    def __init__(self, root):
+        self.root = root
+        self.children = []
+        home = root / "home"
+        runtime = root / "run"
+        for folder in (home, runtime, home / ".config", home / ".local/share", home / ".cache"):
+            folder.mkdir(parents=True, exist_ok=True)
+        runtime.chmod(0o700)
+        # Speech goes nowhere: a sound card that is not there would hold the first utterance.
+        (home / ".asoundrc").write_text("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
+        self.env = {
+            "PATH": "/usr/bin:/bin",
+            "HOME": str(home),
+            "XDG_CONFIG_HOME": str(home / ".config"),
+            "XDG_DATA_HOME": str(home / ".local/share"),
+            "XDG_CACHE_HOME": str(home / ".cache"),
+            "XDG_RUNTIME_DIR": str(runtime),
+            "LANG": "it_IT.UTF-8",
+            "LANGUAGE": "it",
+            "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"],
+            "NO_AT_BRIDGE": "0",
+            "GTK_MODULES": "gail:atk-bridge",
+        }
+
+    def start(self, command, **kwargs):
+        child = subprocess.Popen(
+            command, env=kwargs.pop("env", self.env), stdin=subprocess.DEVNULL, **kwargs
+        )
+        self.children.append(child)
+        return child
+
+    def open(self):
+        read, write = os.pipe()
+        self.start(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write,),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        os.close(write)
+        with os.fdopen(read) as displayfd:
+            self.env["DISPLAY"] = f":{displayfd.readline().strip()}"
+        self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        for property_name in ("IsEnabled", "ScreenReaderEnabled"):
+            subprocess.run(
+                ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                 "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                 f"string:{property_name}", "variant:boolean:true"],
+                env=self.env, check=True, stdout=subprocess.DEVNULL,
+            )
+        # Without a window manager, nothing keeps the browser's window focused, and Orca's focus
+        # mode drops: typing becomes navigation.
+        self.start(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.start_speech()
+
+    def start_speech(self):
+        configuration = self.root / "speech-dispatcher"
+        shutil.copytree("/etc/speech-dispatcher", configuration)
+        settings = configuration / "speechd.conf"
+        settings.write_text(
+            settings.read_text()
+            + '\nAddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n'
+            + "DefaultModule espeak-ng\nDefaultLanguage \"it\"\nAudioOutputMethod \"alsa\"\n"
+        )
+        with open(self.root / "speech-dispatcher.log", "w") as log:
+            self.speech = self.start(
+                ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir",
+                 str(configuration)],
+                stdout=log, stderr=subprocess.STDOUT,
+            )
+        socket = Path(self.env["XDG_RUNTIME_DIR"]) / "speech-dispatcher" / "speechd.sock"
+        deadline = time.monotonic() + 20
+        while not socket.exists():
+            if time.monotonic() > deadline or self.speech.poll() is not None:
+                raise Failure("speech-dispatcher did not start: "
+                              + (self.root / "speech-dispatcher.log").read_text())
+            time.sleep(0.1)
+
+    def key(self, *keys):
+        subprocess.run(["xdotool", "key", "--delay", "150", *keys], env=self.env, check=True)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "150", text], env=self.env, check=True)
+
+    def close(self):
+        for child in reversed(self.children):
+            stop(child)
+
+
+def stop(child, grace=10):
+    if child.poll() is None:
+        child.send_signal(signal.SIGTERM)
+        try:
+            child.wait(grace)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
+
+
+class Orca:
+    """Orca, and what it has said so far."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.log = desktop.root / "orca.log"
+        self.process = desktop.start(
+            ["/usr/bin/python3", str(HERE / "orca_launcher.py"), "--debug-file", str(self.log)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        )
+        self.said = []
+        self.read_to = 0
+        self.watched = []
+
+    def listen(self):
+        """Reads what Orca said since the last call into self.said; fails if something ended."""
+        for process, what in [(self.process, "Orca"), *self.watched]:
+            if process.poll() is not None:
+                raise Failure(f"{what} ended with status {process.returncode}")
+        if not self.log.exists():
+            return
+        with open(self.log, "rb") as log:
+            log.seek(self.read_to)
+            data = log.read()
+        # An entry of the log is a line with its time, and the indented lines that carry it on
+        # (an utterance of several lines); it is whole once the next entry has begun.
+        entries = re.split(rb"\n(?=\S)", data)
+        self.read_to += len(data) - len(entries[-1])
+        for entry in entries[:-1]:
+            found = re.search(r"SPEECH OUTPUT: '(.*)'(\{.*\})?\s*$",
+                              entry.decode("utf-8", errors="replace"), re.DOTALL)
+            if found:
+                said = re.sub(r"\s*\n\s*", " ", found.group(1)).strip()
+                if said:
+                    self.said.append(said)
+
+    def mark(self):
+        self.listen()
+        return len(self.said)
+
+    def wait_for(self, *phrases, since, limit=SAYING):
+        """Waits until Orca has said PHRASES, in one utterance, after the mark SINCE; returns
+        where."""
+        deadline = time.monotonic() + limit
+        while True:
+            self.listen()
+            for index in range(since, len(self.said)):
+                if all(phrase in self.said[index] for phrase in phrases):
+                    return index
+            if time.monotonic() > deadline:
+                raise Failure(f"Orca did not say {phrases!r} within {limit} s; it said "
+                              f"{self.said[since:]!r}")
+            time.sleep(0.1)
+
+    def in_order(self, first, then, since):
+        """Waits until Orca has said FIRST and THEN after the mark SINCE, and fails unless it said
+        FIRST first."""
+        before = self.wait_for(first, since=since)
+        after = self.wait_for(then, since=since)
+        if (after, self.said[after].find(then)) < (before, self.said[before].find(first)):
+            raise Failure(f"Orca said {then!r} before {first!r}: {self.said[since:]!r}")
+
+    def quiet(self, seconds=2.0, limit=SAYING):
+        """Waits until Orca has said nothing for SECONDS."""
+        deadline = time.monotonic() + limit
+        count, since = self.mark(), time.monotonic()
+        while time.monotonic() - since < seconds:
+            time.sleep(0.1)
+            if self.mark() != count:
+                count, since = len(self.said), time.monotonic()
+            if time.monotonic() > deadline:
+                raise Failure(f"Orca never fell quiet: {self.said[-5:]!r}")
+
+
+def browse_mode(desktop, orca):
+    """Puts Orca in browse mode, whichever mode it is in."""
+    for _ in range(2):
+        mark = orca.mark()
+        desktop.key("Insert+a")
+        said = orca.said[orca.wait_for("Modalità", since=mark)]
+        orca.quiet()
+        if "navigazione" in said:
+            return
+    raise Failure("Orca+A did not put Orca in browse mode")
+
+
+def browser_command(name, page, profile):
+    if name == "firefox":
+        profile.mkdir()
+        # A profile that opens the page alone: no welcome, no first-run tab, no updates.
+        (profile / "user.js").write_text(
+            "\n".join(
+                f'user_pref("{key}", {value});'
+                for key, value in {
+                    "browser.aboutwelcome.enabled": "false",
+                    "browser.startup.homepage_override.mstone": '"ignore"',
+                    "startup.homepage_welcome_url": '""',
+                    "startup.homepage_welcome_url.additional": '""',
+                    "browser.shell.checkDefaultBrowser": "false",
+                    "datareporting.policy.dataSubmissionEnabled": "false",
+                    "toolkit.telemetry.reportingpolicy.firstRun": "false",
+                    "browser.newtabpage.enabled": "false",
+                    "app.update.enabled": "false",
+                    "browser.tabs.warnOnClose": "false",
+                    "accessibility.force_disabled": "0",
+                }.items()
+            )
+            + "\n"
+        )
+        return ["firefox-esr", "--no-remote", "--profile", str(profile), "--new-window", page], {
+            "GNOME_ACCESSIBILITY": "1",
+            "MOZ_CRASHREPORTER_DISABLE": "1",
+        }
+    return [
+        "chromium", "--no-sandbox", "--no-first-run", "--no-default-browser-check",
+        "--disable-gpu", "--disable-quic", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync", "--password-store=basic",
+        "--force-renderer-accessibility", "--disable-features=Translate",
+        f"--user-data-dir={profile}", "--start-maximized", page,
+    ], {}
+
+
+def cycle(name, page, root, transcript):
+    """One cycle of the page as a blind pupil makes it, with its checks; TRANSCRIPT is given
+    what Orca said."""
+    desktop = Desktop(root)
+    orca = None
+    try:
+        desktop.open()
+        orca = Orca(desktop)
+        orca.wait_for("", since=0, limit=OPENING)  # Orca's first words: it is up
+        orca.quiet()
+        command, extra = browser_command(name, page, root / "profile")
+        browser = desktop.start(command, env={**desktop.env, **extra},
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        orca.watched.append((browser, name))
+
+        # The page opens on its prompt, in a field that has focus.
+        orca.wait_for(PROMPT, FIELD, since=0, limit=OPENING)
+        orca.quiet()
+
+        # A fraction, and Enter: the result, then the pause.
+        mark = orca.mark()
+        desktop.type("12 18")
+        desktop.key("Return")
+        orca.in_order(RESULT, PAUSE, since=mark)
+        orca.quiet()
+
+        # Up and Down read the page again, and start no new run: the next key is still the pause's.
+        mark = orca.mark()
+        desktop.key("Up")
+        orca.quiet()
+        desktop.key("Down")
+        orca.quiet()
+        if any(PROMPT in said and FIELD in said for said in orca.said[mark:]):
+            raise Failure(f"Up or Down started a new run: {orca.said[mark:]!r}")
+
+        # A key: the next run's prompt. Enter is a key in either of Orca's modes.
+        mark = orca.mark()
+        desktop.key("Return")
+        orca.wait_for(PROMPT, FIELD, since=mark)
+        orca.quiet()
+
+        # A line that is not a fraction: the error, before the pause.
+        mark = orca.mark()
+        desktop.type("abc")
+        desktop.key("Return")
+        orca.in_order(ERROR, PAUSE, since=mark)
+        orca.quiet()
+
+        # In browse mode (Orca+A toggles it), where Orca keeps the letters for itself, Space goes
+        # on.
+        browse_mode(desktop, orca)
+        mark = orca.mark()
+        desktop.key("space")
+        orca.wait_for(PROMPT, FIELD, since=mark)
+        orca.quiet()
+    finally:
+        if orca:
+            transcript.extend(orca.said)
+        desktop.close()
+
+
+def main():
+    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ or not os.environ.get("RIDUCI_ORCA_SESSION"):
+        # A session bus of its own, for the accessibility bus and the speech server.
+        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv],
+                   {**os.environ, "RIDUCI_ORCA_SESSION": "1"})
+    page = Path(sys.argv[1]).resolve().as_uri()
+    browsers = sys.argv[2:] or ["firefox", "chromium"]
+    failed = []
+    for name in browsers:
+        root = Path(tempfile.mkdtemp(prefix=f"riduci-orca-{name}-"))
+        started = time.monotonic()
+        said = []
+        try:
+            cycle(name, page, root, said)
+            print(f"# {name}: one cycle in {time.monotonic() - started:.0f} s; Orca said:")
+        except Failure as failure:
+            failed.append(name)
+            print(f"# {name}: FAILED after {time.monotonic() - started:.0f} s: {failure}")
+            print("# Orca said:")
+        finally:
+            if not os.environ.get("RIDUCI_ORCA_KEEP"):
+                shutil.rmtree(root, ignore_errors=True)
+        for line in said:
+            print(f"  {line}")
+        sys.stdout.flush()
+    if failed:
+        sys.exit(f"the page failed with Orca in {', '.join(failed)}")
+
+
+if __name__ == "__main__":
+    main()
