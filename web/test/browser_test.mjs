@@ -76,7 +76,8 @@ const VISUAL_LINES = `(() => {
       const range = document.createRange();
       range.setStart(node, i);
       range.setEnd(node, i + 1);
-      const rect = range.getClientRects()[0];
+      // WebKit gives the first character of a line the end of the line before as well.
+      const rect = [...range.getClientRects()].pop();
       if (!rect) continue;
       if (top === null || Math.abs(rect.top - top) > rect.height / 2) {
         lines.push("");
@@ -445,9 +446,15 @@ for (const engine of engines) {
       await waitForRuns(tab, [PROMPT]);
       // Zoomed in a window W pixels wide, the page is W / zoom CSS pixels wide, and a CSS pixel
       // zoom device pixels: text of F CSS pixels shows at F * zoom.
+      // WebKit's window is no narrower than 334 pixels: the zoom is what the widths make it.
       const at = async (width) => {
         await tab.resize(width, 700);
-        await tab.waitFor(`Math.abs(innerWidth - ${width}) <= 16`);
+        let before;
+        let now = await tab.evaluate("innerWidth");
+        while (now !== before) {
+          await new Promise((resolve) => setTimeout(resolve, 100));
+          [before, now] = [now, await tab.evaluate("innerWidth")];
+        }
         return tab.evaluate(`({ width: innerWidth,
           size: parseFloat(getComputedStyle(document.documentElement).fontSize) })`);
       };
@@ -457,8 +464,8 @@ for (const engine of engines) {
           const zoomed = await at(Math.round(window / zoom));
           const actual = normal.width / zoomed.width;
           const growth = (zoomed.size * actual) / normal.size;
-          assert.ok(growth >= 0.95 * zoom,
-            `at ${zoom * 100} % in ${window} pixels the text is ${growth.toFixed(2)} times as large`);
+          assert.ok(growth >= 0.95 * actual, `at ${Math.round(actual * 100)} % in ${window} ` +
+            `pixels the text is ${growth.toFixed(2)} times as large`);
         }
       }
       // At 320 CSS pixels (400 % of 1280), a long line and the program's answer wrap inside the
@@ -482,9 +489,10 @@ for (const engine of engines) {
       assert.ok((await overflow()) <= 0, `spaced, the page is ${await overflow()} pixels too wide`);
       await tab.press("x");
       await tab.waitFor(`!document.getElementById("riga").hidden`);
+      const narrow = await tab.evaluate("innerWidth");
       for (const selector of ["#termini", "#invio"]) {
         const { x, width } = await box(tab, selector);
-        assert.ok(x >= 0 && x + width <= 320, `spaced, ${selector} spans ${x} to ${x + width}`);
+        assert.ok(x >= 0 && x + width <= narrow, `spaced, ${selector} spans ${x} to ${x + width}`);
       }
     });
 
@@ -520,7 +528,7 @@ for (const engine of engines) {
       await tab.tap("#invio");
       const first = `${PROMPT}100 75\n${RESULT}4/3\n${PAUSE}`;
       await waitForRuns(tab, [first]);
-      await tab.tap(".schermo");
+      await tab.tap("#terminale");
       await waitForRuns(tab, [`${first}\n`, PROMPT]);
       await assertNoErrors(tab);
     });

@@ -7,9 +7,11 @@ What Orca says is read from its debug file, where it writes each utterance as a 
 be spoken or not), so the test waits for key phrases with generous limits, and checks their order,
 never whole transcripts. It fails at once if Orca or the browser ends.
 
-Usage: orca_test.py PAGE [BROWSER...], BROWSER being firefox or chromium (both by default). The
-transcript of each browser's cycle is printed. Orca and everything it needs must run under
-Debian's own Python (/usr/bin/python3), which has pyatspi.
+Usage: orca_test.py PAGE [BROWSER...], BROWSER being firefox or chromium (both by default);
+RIDUCI_FIREFOX and RIDUCI_CHROMIUM may name their programs. The transcript of each browser's
+cycle is printed. Orca and everything it needs must run under Debian's own Python
+(/usr/bin/python3), which has pyatspi. RIDUCI_ORCA_KEEP=1 keeps each desktop's folder, with
+Orca's whole debug file, in /tmp.
 """
 
 import os
@@ -30,7 +32,8 @@ SAYING = 30
 PROMPT = "Assegna una frazione"
 RESULT = "2/3"
 PAUSE = "Premere un tasto per continuare"
-ERROR = "Errore"
+ERROR = "Errore:"
+ERROR_RUN = "Esecuzione con un errore"
 # What Orca says of a text field with the focus; with the prompt, it is a new prompt's.
 FIELD = "campo inserimento"
 
@@ -52,7 +55,7 @@ class Desktop:
             folder.mkdir(parents=True, exist_ok=True)
         runtime.chmod(0o700)
         # Speech goes nowhere: a sound card that is not there would hold the first utterance.
-        (home / ".asoundrc").write_text("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
+        (home / ".asoundrc").write_text("pcm.!default { type null }\n")
         self.env = {
             "PATH": "/usr/bin:/bin",
             "HOME": str(home),
@@ -204,6 +207,18 @@ class Orca:
         if (after, self.said[after].find(then)) < (before, self.said[before].find(first)):
             raise Failure(f"Orca said {then!r} before {first!r}: {self.said[since:]!r}")
 
+    def said_once(self, phrase, since):
+        """Fails unless Orca said PHRASE once only after the mark SINCE."""
+        times = sum(phrase in said for said in self.said[since:])
+        if times != 1:
+            raise Failure(f"Orca said {phrase!r} {times} times: {self.said[since:]!r}")
+
+    def never_alone(self, phrase, since):
+        """Fails if Orca said PHRASE after the mark SINCE but as part of the program's words."""
+        alone = [said for said in self.said[since:] if phrase in said and PAUSE not in said]
+        if alone:
+            raise Failure(f"Orca said {phrase!r} on its own: {alone!r}")
+
     def quiet(self, seconds=2.0, limit=SAYING):
         """Waits until Orca has said nothing for SECONDS."""
         deadline = time.monotonic() + limit
@@ -251,12 +266,14 @@ def browser_command(name, page, profile):
             )
             + "\n"
         )
-        return ["firefox-esr", "--no-remote", "--profile", str(profile), "--new-window", page], {
+        firefox = os.environ.get("RIDUCI_FIREFOX", "firefox-esr")
+        return [firefox, "--no-remote", "--profile", str(profile), "--new-window", page], {
             "GNOME_ACCESSIBILITY": "1",
             "MOZ_CRASHREPORTER_DISABLE": "1",
         }
     return [
-        "chromium", "--no-sandbox", "--no-first-run", "--no-default-browser-check",
+        os.environ.get("RIDUCI_CHROMIUM", "chromium"),
+        "--no-sandbox", "--no-first-run", "--no-default-browser-check",
         "--disable-gpu", "--disable-quic", "--disable-background-networking",
         "--disable-component-update", "--disable-sync", "--password-store=basic",
         "--force-renderer-accessibility", "--disable-features=Translate",
@@ -289,6 +306,10 @@ def cycle(name, page, root, transcript):
         desktop.key("Return")
         orca.in_order(RESULT, PAUSE, since=mark)
         orca.quiet()
+        # Each once, and the line sent is not read out again as news.
+        orca.said_once(RESULT, since=mark)
+        orca.said_once(PAUSE, since=mark)
+        orca.never_alone("12 18", since=mark)
 
         # Up and Down read the page again, and start no new run: the next key is still the pause's.
         mark = orca.mark()
@@ -309,8 +330,13 @@ def cycle(name, page, root, transcript):
         mark = orca.mark()
         desktop.type("abc")
         desktop.key("Return")
+        # The run is named as an error's as the focus enters it, before the error is read.
+        orca.in_order(ERROR_RUN, ERROR, since=mark)
         orca.in_order(ERROR, PAUSE, since=mark)
         orca.quiet()
+        orca.said_once(ERROR, since=mark)
+        orca.said_once(PAUSE, since=mark)
+        orca.never_alone("abc", since=mark)
 
         # In browse mode (Orca+A toggles it), where Orca keeps the letters for itself, Space goes
         # on.
