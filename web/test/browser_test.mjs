@@ -120,7 +120,7 @@ async function assertErrorMarked(tab) {
       page: getComputedStyle(document.documentElement).backgroundColor };
   })()`);
   assert.equal(mark.role, "group");
-  assert.match(mark.name, /errore/);
+  assert.match(mark.name ?? "", /errore/, "the run is not named for its error");
   assert.ok(mark.width >= 2 && mark.line === "solid", `the bar is ${mark.width} px ${mark.line}`);
   assert.notEqual(mark.colour, mark.page, "the bar has the page's colour");
 }
