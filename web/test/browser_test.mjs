@@ -36,6 +36,12 @@ export async function waitForRuns(tab, expected) {
     .catch(async () => assert.deepEqual(await tab.evaluate(SHOWN_RUNS), expected));
 }
 
+// Types a line where the focus is, as a pupil does, and sends it.
+async function typeInFocus(tab, line) {
+  await tab.typeKeys(line);
+  await tab.press("Enter");
+}
+
 export async function type(tab, line) {
   await tab.waitFor(`!document.getElementById("riga").hidden`);
   await tab.type("#termini", line);
@@ -149,8 +155,9 @@ const TYPES = {
 // A static web host on 127.0.0.1 for the folder server.root, which a test may change. It records
 // the paths asked of it in server.asked; a test may make it answer every request with the error
 // server.failing, or leave out the paths in server.missing. With server.pause, in milliseconds,
-// it sends a page as a slow network may: in two pieces that far apart, cut halfway through the
-// page's module.
+// it sends a page as a slow network may: in two pieces that far apart, cut where server.cut says
+// (a function of the page's text that gives the place), by default halfway through the page's
+// module. server.charset is the charset it names for a page; null names none.
 async function host(t, root) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://host").pathname));
@@ -163,12 +170,18 @@ async function host(t, root) {
     }
     try {
       const body = await readFile(file);
-      response.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
-      const module = body.indexOf('id="modulo">');
-      if (server.pause && module >= 0) {
-        const cut = Math.floor((module + body.indexOf("</script>", module)) / 2);
+      let type = TYPES[extname(file)] ?? "application/octet-stream";
+      if (type.startsWith("text/html")) {
+        type = server.charset ? `text/html; charset=${server.charset}` : "text/html";
+      }
+      response.writeHead(200, { "Content-Type": type });
+      const cut = server.cut(body.toString("latin1"));
+      if (server.pause && cut >= 0) {
         response.write(body.subarray(0, cut));
-        await new Promise((resolve) => setTimeout(resolve, server.pause));
+        await new Promise((resolve) => {
+          server.release = resolve;
+          setTimeout(resolve, server.pause);
+        });
         response.end(body.subarray(cut));
         return;
       }
@@ -183,6 +196,11 @@ async function host(t, root) {
   server.missing = [];
   server.failing = null;
   server.pause = 0;
+  server.cut = (page) => {
+    const module = page.indexOf('id="modulo">');
+    return module < 0 ? -1 : Math.floor((module + page.indexOf("</script>", module)) / 2);
+  };
+  server.charset = "utf-8";
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   server.url = `http://127.0.0.1:${server.address().port}/`;
   server.stop = () => {
@@ -643,6 +661,46 @@ for (const engine of engines) {
       await waitForRuns(tab, [PROMPT]);
       await reduce(tab);
       await assertNoErrors(tab);
+    });
+
+    test("arriving in two pieces, the page has its field focused when its first script comes", async (t) => {
+      const single = await host(t, dirname(process.env.RIDUCI_PAGE));
+      single.pause = 1500;
+      // Between the form, whose field the browser may focus only while it is hidden, and the
+      // script that shows it.
+      single.cut = (page) => page.indexOf("<script>");
+      const tab = await open(t, browser, `${single.url}riduci.html`);
+      await waitForRuns(tab, [PROMPT]);
+      await tab.waitFor(`document.activeElement?.id === "termini"`);
+      await typeInFocus(tab, "12 18");
+      await waitForRuns(tab, [REDUCED]);
+      await assertNoErrors(tab);
+    });
+
+    test("a line sent before the page's main script has come is answered once it has", async (t) => {
+      const single = await host(t, dirname(process.env.RIDUCI_PAGE));
+      single.pause = 60_000;
+      // Just before the main script, after the first one.
+      single.cut = (page) => page.indexOf("<script>", page.indexOf("</main>"));
+      const tab = await open(t, browser, `${single.url}riduci.html`, { waitForLoad: false });
+      await waitForRuns(tab, [PROMPT]);
+      await tab.waitFor(`document.activeElement?.id === "termini"`);
+      await typeInFocus(tab, "12 18");
+      await tab.waitFor(`"inviata" in document.getElementById("riga").dataset`);
+      assert.equal(await tab.evaluate(`document.readyState`), "loading");
+      single.release();
+      await waitForRuns(tab, [REDUCED]);
+      await assertNoErrors(tab);
+    });
+
+    test("served with no charset, the page is read as UTF-8", async (t) => {
+      const single = await host(t, dirname(process.env.RIDUCI_PAGE));
+      single.charset = null;
+      const tab = await open(t, browser, `${single.url}riduci.html`);
+      await waitForRuns(tab, [PROMPT]);
+      assert.equal(await tab.evaluate(`document.characterSet`), "UTF-8");
+      assert.match(await tab.evaluate(`document.getElementById("non-supportato").textContent`),
+        /non può eseguire riduci/);
     });
 
     test("from a host that will not serve its worker, the app opens and answers", async (t) => {

@@ -89,6 +89,11 @@ class ProtocolTab {
     await this.page.keyboard.type(text);
   }
 
+  // Types where the focus is.
+  async typeKeys(text) {
+    await this.page.keyboard.type(text);
+  }
+
   async reload() {
     await this.page.reload();
   }
@@ -203,7 +208,9 @@ const chromiumEngine = {
         }
         const tab = new ChromiumTab(page, context);
         tab.profile = profile;
-        await page.goto(url);
+        // A page that a test's host holds back loads only when the test says: the tab is
+        // handed over as soon as the page begins to arrive.
+        await page.goto(url, { waitUntil: view.waitForLoad === false ? "commit" : "load" });
         return tab;
       },
       close: () => browser.close(),
@@ -222,12 +229,18 @@ const firefoxEngine = {
     });
     return {
       native: browser,
-      async open(url, { width = 1280, height = 800, touch = false, before } = {}) {
+      async open(url, { width = 1280, height = 800, touch = false, before, waitForLoad } = {}) {
         const page = await browser.newPage();
         await page.setViewport({ width, height, hasTouch: touch });
         await page.evaluateOnNewDocument(RECORDER);
         if (before) await page.evaluateOnNewDocument(before);
         const tab = new FirefoxTab(page);
+        if (waitForLoad === false) {
+          // The navigation ends when the test's host lets the page finish.
+          page.goto(url).catch(() => {});
+          await tab.waitFor(`location.href === ${JSON.stringify(url)}`);
+          return tab;
+        }
         await page.goto(url);
         return tab;
       },
@@ -282,6 +295,10 @@ class WebKitTab {
     await this.driver.findElement(By.css(selector)).sendKeys(text);
   }
 
+  async typeKeys(text) {
+    await this.driver.actions().sendKeys(text).perform();
+  }
+
   async tap(selector) {
     await this.driver.findElement(By.css(selector)).click();
   }
@@ -334,7 +351,7 @@ const webkitEngine = {
     };
     const program = this.program;
     // Each tab is a session of its own, as a fresh Chromium context is.
-    const session = async () => {
+    const session = async (waitForLoad) => {
       for (let tries = 0; ; tries += 1) {
         try {
           return await bounded(
@@ -346,6 +363,7 @@ const webkitEngine = {
                   binary: program,
                   args: ["--automation", "--full-screen"],
                 },
+                pageLoadStrategy: waitForLoad === false ? "none" : "normal",
               })
               .build(),
             "a WebKit session", 30_000);
@@ -357,8 +375,8 @@ const webkitEngine = {
       }
     };
     return {
-      async open(url, { width = 1280, height = 800 } = {}) {
-        const driver = await session();
+      async open(url, { width = 1280, height = 800, waitForLoad } = {}) {
+        const driver = await session(waitForLoad);
         await driver.manage().window().setRect({ width, height });
         const tab = new WebKitTab(driver);
         await tab.goto(url);
