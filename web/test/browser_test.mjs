@@ -36,6 +36,14 @@ export async function waitForRuns(tab, expected) {
     .catch(async () => assert.deepEqual(await tab.evaluate(SHOWN_RUNS), expected));
 }
 
+// Records in the page each key that reaches its window, as [key, handled]: the page's own handler
+// of a key runs before the window's, and a key it took as the pause's comes marked as handled
+// (defaultPrevented).
+async function recordKeys(tab) {
+  await tab.evaluate(`(window.riduciKeys = [], addEventListener("keydown",
+    (event) => riduciKeys.push([event.key, event.defaultPrevented])), true)`);
+}
+
 // Types a line where the focus is, as a pupil does, and sends it.
 async function typeInFocus(tab, line) {
   await tab.typeKeys(line);
@@ -265,11 +273,14 @@ for (const engine of engines) {
       assert.equal(await tab.evaluate(`document.getElementById("riga").getClientRects().length`), 0,
         "the field shows at the pause");
 
-      // A modifier alone is not a key (Control, say, as Ctrl+C to copy the result begins); then
-      // any key starts a new run, the first one still shown and marked as ended well.
+      // A modifier alone is not a key (Control, say, as Ctrl+C to copy the result begins): it
+      // reaches the window unhandled by the page, whose handler runs first. Then any key starts
+      // a new run, the first one still shown and marked as ended well.
+      await recordKeys(tab);
       await tab.press("Shift");
       await tab.press("Control");
-      await new Promise((resolve) => setTimeout(resolve, 200));
+      await tab.waitFor(`riduciKeys.length === 2`);
+      assert.deepEqual(await tab.evaluate("riduciKeys"), [["Shift", false], ["Control", false]]);
       assert.deepEqual(await tab.evaluate(SHOWN_RUNS), [first]);
       await tab.press("x");
       await waitForRuns(tab, [`${first}\n`, PROMPT]);
@@ -315,8 +326,10 @@ for (const engine of engines) {
 
     test("a wait in the page waits until its condition holds, however long it takes", async (t) => {
       const tab = await open(t, browser, pageUrl);
-      await tab.evaluate(`(window.riduciLater = performance.now() + 1000, true)`);
+      // The clock starts before the page's does: however slow the round trip to the page, the
+      // condition cannot hold sooner than a second from here.
       const start = Date.now();
+      await tab.evaluate(`(window.riduciLater = performance.now() + 1000, true)`);
       await tab.waitFor(`performance.now() > window.riduciLater`);
       assert.ok(Date.now() - start >= 900, `the wait ended after ${Date.now() - start} ms`);
     });
@@ -338,8 +351,8 @@ for (const engine of engines) {
           await tab.press("Enter");
           await waitForRuns(tab, [`${PROMPT}${before}`]);
         }
-        // Long enough for the module to have been ready but for the hold.
-        await new Promise((resolve) => setTimeout(resolve, 500));
+        // The module is compiled, and would be ready but for the hold.
+        await tab.waitFor(`performance.getEntriesByName("riduci:compiled").length > 0`);
         assert.equal(await tab.evaluate(ready), false, "the module was not held");
         if (after) {
           assert.equal(await tab.evaluate(`document.getElementById("termini").value`), before);
@@ -412,10 +425,7 @@ for (const engine of engines) {
         ? document.activeElement.textContent : null`;
       await tab.waitFor(`(${focused}) !== null`);
       assert.ok((await tab.evaluate(focused)).endsWith(PAUSE), await tab.evaluate(focused));
-      // The page's own handler of a key runs before the window's: a key it took as the pause's
-      // comes here marked as handled (defaultPrevented).
-      await tab.evaluate(`(window.riduciKeys = [], addEventListener("keydown",
-        (event) => riduciKeys.push([event.key, event.defaultPrevented])), true)`);
+      await recordKeys(tab);
       const reading = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "PageUp", "PageDown",
         "Home", "End", "Shift"];
       for (const key of reading) {
@@ -648,8 +658,10 @@ for (const engine of engines) {
       const single = await host(t, dirname(process.env.RIDUCI_PAGE));
       const tab = await open(t, browser, `${single.url}riduci.html`);
       await waitForRuns(tab, [PROMPT]);
-      await tab.waitFor(`performance.getEntriesByName("riduci:ready").length > 0`);
-      await new Promise((resolve) => setTimeout(resolve, 300));
+      // Loaded, the page has asked for all it asks for while loading; a worker its policy would
+      // refuse, as an error the page records.
+      await tab.waitFor(`performance.getEntriesByName("riduci:ready").length > 0 &&
+        document.readyState === "complete"`);
       assert.deepEqual(single.asked, ["/riduci.html"]);
       await assertNoErrors(tab);
     });
@@ -708,8 +720,13 @@ for (const engine of engines) {
       app.missing = ["/sw.js"];
       const hosted = await open(t, browser, app.url);
       await waitForRuns(hosted, [PROMPT]);
-      await until(hosted, `new Promise((resolve) => setTimeout(() => resolve(true), 300))`, "a moment");
-      assert.ok(app.asked.includes("/sw.js") || !(await hosted.evaluate(`"serviceWorker" in navigator`)));
+      // Registrations of one worker are handled in turn: when the test's own is refused, the
+      // page's has been refused before it, and the page has met the refusal.
+      const refused = await hosted.evaluate(`"serviceWorker" in navigator ?
+        navigator.serviceWorker.register("sw.js").then(() => false, () => true) : null`);
+      if (refused !== null) {
+        assert.ok(refused && app.asked.includes("/sw.js"), "the worker was not asked for and refused");
+      }
       // The browser may say that it refused the worker; the page's own code must not fail.
       assert.deepEqual(await hosted.evaluate("window.riduciErrors ?? []"), []);
       await reduce(hosted);
