@@ -252,6 +252,21 @@ for (const engine of engines) {
       const tab = await open(t, browser, pageUrl);
       await waitForRuns(tab, [PROMPT]);
       await tab.waitFor(`document.activeElement?.id === "termini"`);
+      // Where the browser can run riduci, its message that it cannot shows nowhere.
+      assert.equal(
+        await tab.evaluate(`document.getElementById("non-supportato").getClientRects().length`), 0);
+      // A phone's keyboard for the field has letters' row of keys: the space and the minus sign
+      // that a digits-only keypad lacks.
+      assert.deepEqual(await tab.evaluate(`[document.getElementById("termini").type,
+        document.getElementById("termini").inputMode]`), ["text", ""]);
+      // The focus ring a keyboard user follows: an outline in the accent's colour.
+      await tab.typeKeys("1");
+      const ring = await tab.evaluate(`(() => {
+        const style = getComputedStyle(document.getElementById("termini"));
+        return [style.outlineStyle, parseFloat(style.outlineWidth) >= 2, style.outlineColor];
+      })()`);
+      assert.deepEqual(ring, ["solid", true, "rgb(255, 209, 102)"]);
+      await tab.press("Backspace");
       // The line is typed where a console would take it: on the prompt's line, after it.
       const prompt = await box(tab, ".esecuzione .uscita");
       const field = await box(tab, "#termini");
@@ -577,17 +592,29 @@ for (const engine of engines) {
           );
           const overflow = await tab.evaluate(`document.documentElement.scrollWidth - innerWidth`);
           assert.ok(overflow <= 0, `at ${width} pixels the page is ${overflow} pixels too wide`);
-          const size = await tab.evaluate(
-            `parseFloat(getComputedStyle(document.documentElement).fontSize)`,
-          );
-          assert.ok(size >= 13, `at ${width} pixels the text is ${size} pixels high`);
+          // Legible as the phone shows it: a page without its viewport would be laid out 980
+          // pixels wide and shown shrunk to the screen (Chromium, which emulates a phone's).
+          const size = await tab.evaluate(`parseFloat(getComputedStyle(document.documentElement)
+            .fontSize) * (visualViewport?.scale ?? 1)`);
+          assert.ok(size >= 13, `at ${width} pixels the text shows ${size} pixels high`);
+          // A button a finger can hit: 44 pixels each way, as Apple, Google and WCAG 2.5.5 ask.
+          await tab.press("x");
+          await tab.waitFor(`!document.getElementById("riga").hidden`);
+          const button = await box(tab, "#invio");
+          assert.ok(button.width >= 44 && button.height >= 44,
+            `at ${width} pixels the button is ${button.width} by ${button.height}`);
+          // A long line typed without spaces wraps; the page never scrolls sideways.
+          await type(tab, "1".repeat(60));
+          await tab.waitFor(`document.querySelector(".errore") !== null`);
+          const wider = await tab.evaluate(`document.documentElement.scrollWidth - innerWidth`);
+          assert.ok(wider <= 0, `at ${width} pixels a long line makes the page ${wider} too wide`);
         } finally {
           await tab.close();
         }
       }
     });
 
-    test("the field and its button are in view at every prompt, once the runs fill the window", async (t) => {
+    test("the field is focused and in view with its button at every prompt, once the runs fill the window", async (t) => {
       const tab = await open(t, browser, pageUrl, { width: 1280, height: 800 });
       for (let run = 1; run <= 7; run += 1) {
         await tab.waitFor(`document.querySelectorAll(".esecuzione").length === ${run}`);
@@ -596,7 +623,9 @@ for (const engine of engines) {
           assert.ok(y >= 0 && y + height <= windowHeight,
             `at run ${run} ${selector} spans ${y} to ${y + height} in ${windowHeight} pixels`);
         }
-        await type(tab, "12 18");
+        // The pupil types at once, where the focus is; the test focuses nothing.
+        await tab.waitFor(`document.activeElement?.id === "termini"`);
+        await typeInFocus(tab, "12 18");
         await tab.waitFor(`document.querySelectorAll(".esecuzione")[${run - 1}].textContent.includes("Premere")`);
         // And the pause's line, the last the program wrote.
         const { y, height, windowHeight } = await box(tab, ".esecuzione:last-child .pezzo:last-child > span:last-child");
