@@ -797,7 +797,10 @@ for (const engine of engines) {
         const told = await tab.evaluate(`document.getElementById("non-supportato").textContent`);
         assert.match(told, /non può eseguire riduci/);
         assert.match(told, /aggiornarlo|un altro browser/);
-        });
+        // The message alone: no prompt, and no field, that nothing would ever answer.
+        assert.equal(await tab.evaluate(`document.getElementById("terminale").getClientRects().length`), 0,
+          "the prompt and the field show under the message");
+      });
     }
   });
 }

@@ -8,6 +8,7 @@ import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
 import { inflateRawSync } from "node:zlib";
 import * as parts from "../bundle/page_parts.mjs";
+import { readPng } from "./png.mjs";
 
 const page = await readFile(process.env.RIDUCI_PAGE, "utf8");
 const hosted = await readFile(join(process.env.RIDUCI_APP, "index.html"), "utf8");
@@ -58,4 +59,30 @@ test("the page's script carries riduci's licence at its head", () => {
 test("SHA256SUMS beside the page holds the page's own sum", async () => {
   const sums = await readFile(join(dirname(process.env.RIDUCI_PAGE), "SHA256SUMS"), "utf8");
   assert.equal(sums, parts.sums(basename(process.env.RIDUCI_PAGE), page));
+});
+
+// The maskable icon is cropped by Android to a circle, by iOS to a rounded square: all of the
+// drawing must be inside the circle of 80 % of the side around the centre, and centred in it.
+test("the maskable icons' drawing is centred, inside the circle that every mask keeps", async () => {
+  for (const name of ["icon-maskable-512.png", "apple-touch-icon.png"]) {
+    const icon = readPng(await readFile(join(process.env.RIDUCI_APP, name)));
+    const background = icon.pixel(0, 0).join();
+    const drawn = { left: icon.width, right: 0, top: icon.height, bottom: 0 };
+    let outside = 0;
+    for (let y = 0; y < icon.height; y += 1) {
+      for (let x = 0; x < icon.width; x += 1) {
+        if (icon.pixel(x, y).join() === background) continue;
+        drawn.left = Math.min(drawn.left, x);
+        drawn.right = Math.max(drawn.right, x + 1);
+        drawn.top = Math.min(drawn.top, y);
+        drawn.bottom = Math.max(drawn.bottom, y + 1);
+        const reach = Math.hypot(x + 0.5 - icon.width / 2, y + 0.5 - icon.height / 2);
+        if (reach > 0.4 * icon.width) outside += 1;
+      }
+    }
+    assert.equal(outside, 0, `${name}: ${outside} pixels of the drawing are outside the circle`);
+    const off = [(drawn.left + drawn.right - icon.width) / 2, (drawn.top + drawn.bottom - icon.height) / 2];
+    assert.ok(off.every((d) => Math.abs(d) <= icon.width / 100),
+      `${name}: the drawing's centre is ${off.join(", ")} pixels off the icon's`);
+  }
 });
