@@ -309,6 +309,14 @@ for (const engine of engines) {
       await waitForRuns(tab, [`${first}\n`, second]);
       await tab.press("Enter");
       await waitForRuns(tab, [`${first}\n`, `${second}\n`, PROMPT]);
+      // Each run starts below the last with room between them.
+      const gap = await tab.evaluate(`(() => {
+        const [one, two] = document.querySelectorAll(".esecuzione");
+        const end = [...one.getClientRects()].pop().bottom;
+        const start = two.querySelector(".pezzo").getClientRects()[0].top;
+        return (start - end) / parseFloat(getComputedStyle(document.documentElement).fontSize);
+      })()`);
+      assert.ok(gap >= 0.5, `the runs are ${gap} ems apart`);
       if (tab.page?.screenshot && engine.name === "Chromium") {
         await tab.type("#termini", "35 49");
         await tab.page.screenshot({ path: process.env.RIDUCI_SCREENSHOT, fullPage: true });
@@ -387,7 +395,14 @@ for (const engine of engines) {
     test("the two terms may come on two lines, as at a console", async (t) => {
       const tab = await open(t, browser, pageUrl);
       await waitForRuns(tab, [PROMPT]);
-      await type(tab, "12");
+      // Enter pressed twice in a row sends the line once: the field takes no other until the
+      // program has answered.
+      await tab.evaluate(`(() => {
+        document.getElementById("termini").value = "12";
+        document.getElementById("riga").requestSubmit();
+        document.getElementById("riga").requestSubmit();
+        return true;
+      })()`);
       await waitForRuns(tab, [`${PROMPT}12\n`]);
       await type(tab, "18 e poi altro");
       await waitForRuns(tab, [`${PROMPT}12\n18 e poi altro\n${RESULT}2/3\n${PAUSE}`]);
@@ -470,12 +485,15 @@ for (const engine of engines) {
       await waitForRuns(tab, [PROMPT]);
       const page = await tab.evaluate(`(() => {
         const log = document.querySelector('[role="log"]');
-        return { title: document.title, heading: document.querySelector("h1").textContent,
+        return { lang: document.documentElement.lang, title: document.title,
+          heading: document.querySelector("h1").textContent,
           log: log.getAttribute("aria-label"), logged: log.querySelectorAll("input, button").length,
           label: document.getElementById(document.getElementById("termini")
             .getAttribute("aria-labelledby")).textContent };
       })()`);
+      // Italian, so that a screen reader reads it with an Italian voice.
       assert.deepEqual(page, {
+        lang: "it",
         title: "riduci: ridurre una frazione ai minimi termini",
         heading: "riduci: ridurre una frazione ai minimi termini",
         log: "Schermo",

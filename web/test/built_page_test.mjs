@@ -66,6 +66,8 @@ test("SHA256SUMS beside the page holds the page's own sum", async () => {
 test("the maskable icons' drawing is centred, inside the circle that every mask keeps", async () => {
   for (const name of ["icon-maskable-512.png", "apple-touch-icon.png"]) {
     const icon = readPng(await readFile(join(process.env.RIDUCI_APP, name)));
+    // A mask shows the corners that an icon leaves transparent black, or white: it fills them.
+    assert.ok(icon.channels === 3 || icon.pixel(0, 0)[3] === 255, `${name} is not opaque`);
     const background = icon.pixel(0, 0).join();
     const drawn = { left: icon.width, right: 0, top: icon.height, bottom: 0 };
     let outside = 0;
