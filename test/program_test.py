@@ -31,13 +31,39 @@ def newline():
     return b"\r\n" if WINDOWS else b"\n"
 
 
-def run(stdin, stdout=subprocess.PIPE, args=()):
-    return subprocess.run(PROGRAM + list(args), input=stdin, stdout=stdout,
-                          stderr=subprocess.PIPE, timeout=30)
+# Wine's server ends a Windows process with SIGKILL when it has not gone a moment after its last
+# thread ended. Under emulation on a busy machine a program that has finished, its output
+# written and its exit code given to Wine, can take that long to go, and its status is then lost
+# to SIGKILL. The program never kills itself, so under Wine such a run is not a failure of the
+# program's: it is run again, a few times at most.
+KILLED = -signal.SIGKILL
+ATTEMPTS = 5
+
+
+def again_if_killed(run_once):
+    """Returns what RUN_ONCE returns (a result with a returncode, or a tuple that begins with
+    it), running it again while Wine's server killed the program."""
+    for _ in range(ATTEMPTS - 1):
+        result = run_once()
+        status = result[0] if isinstance(result, tuple) else result.returncode
+        if not (WINDOWS and status == KILLED):
+            return result
+        print("Wine's server killed the program as it ended; run again", file=sys.stderr)
+    return run_once()
+
+
+def run(stdin, stdout=subprocess.PIPE, args=(), **how):
+    return again_if_killed(lambda: subprocess.run(
+        PROGRAM + list(args), input=stdin, stdout=stdout, stderr=subprocess.PIPE, timeout=30,
+        **how))
 
 
 def run_measured(stdin, timeout=60):
-    """Runs the program once; returns its status, output, errors and peak memory in KiB."""
+    """Runs the program; returns its status, output, errors and peak memory in KiB."""
+    return again_if_killed(lambda: run_measured_once(stdin, timeout))
+
+
+def run_measured_once(stdin, timeout):
     process = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
     received = {}
@@ -121,7 +147,7 @@ class ThroughPipes(unittest.TestCase):
                 self.assertEqual(done.returncode, 1)
 
     def test_no_input_at_all_fails_as_missing_input(self):
-        done = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        done = run(None, stdin=subprocess.DEVNULL)
         self.assert_output_then_pause(done.stdout, PROMPT)
         self.assertTrue(done.stderr.startswith(b"Errore: manca il numeratore."))
         self.assertEqual(done.returncode, 1)
@@ -136,7 +162,7 @@ class ThroughPipes(unittest.TestCase):
         for name, how in [("a folder", {"stdin": folder}),
                           ("closed", {"preexec_fn": lambda: os.close(0)})]:
             with self.subTest(stdin=name):
-                done = subprocess.run(PROGRAM, capture_output=True, timeout=30, **how)
+                done = run(None, **how)
                 self.assert_output_then_pause(done.stdout, PROMPT)
                 self.assertEqual(done.stderr,
                                  b"Errore: non e' stato possibile leggere il numeratore.\n")
@@ -175,22 +201,26 @@ class ThroughPipes(unittest.TestCase):
         ]
         for repeated, error in cases:
             with self.subTest(repeated=repeated):
-                endless, feeding = os.pipe()
-                process = subprocess.Popen(PROGRAM, stdin=endless, stdout=subprocess.PIPE,
-                                           stderr=subprocess.PIPE)
-                os.close(endless)
+                def run_once(repeated=repeated):
+                    endless, feeding = os.pipe()
+                    process = subprocess.Popen(PROGRAM, stdin=endless, stdout=subprocess.PIPE,
+                                               stderr=subprocess.PIPE)
+                    os.close(endless)
 
-                def feed(end=feeding, data=repeated * 65536):
-                    with contextlib.suppress(BrokenPipeError), open(end, "wb") as pipe:
-                        while True:
-                            pipe.write(data)
+                    def feed(end=feeding, data=repeated * 65536):
+                        with contextlib.suppress(BrokenPipeError), open(end, "wb") as pipe:
+                            while True:
+                                pipe.write(data)
 
-                threading.Thread(target=feed, daemon=True).start()
-                try:
-                    out, err = process.communicate(timeout=30)
-                finally:
-                    process.kill()
-                self.assertEqual(process.returncode, 1)
+                    threading.Thread(target=feed, daemon=True).start()
+                    try:
+                        out, err = process.communicate(timeout=30)
+                    finally:
+                        process.kill()
+                    return process.returncode, out, err
+
+                returncode, out, err = again_if_killed(run_once)
+                self.assertEqual(returncode, 1)
                 self.assert_output_then_pause(out, PROMPT)
                 self.assertTrue(err.startswith(error), err)
 
@@ -203,31 +233,36 @@ class ThroughPipes(unittest.TestCase):
         self.assertNotEqual(done.stderr, b"")
 
     def test_a_result_whose_reader_has_gone_fails(self):
-        # SIGPIPE ignored, as some callers leave it: the write fails instead of ending the process.
-        process = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE,
-                                   preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
-        try:
-            # The prompt arrives while the program waits for its input: it was flushed first.
-            shown = b""
-            while len(shown) < len(PROMPT):
-                ready, _, _ = select.select([process.stdout], [], [], 30)
-                self.assertTrue(ready, f"the prompt did not come before the input: {shown!r}")
-                chunk = os.read(process.stdout.fileno(), len(PROMPT) - len(shown))
-                self.assertNotEqual(chunk, b"", "standard output ended before the prompt")
-                shown += chunk
-            self.assertEqual(shown, PROMPT)
-            process.stdout.close()
-            process.stdin.write(b"12 18\n")
-            process.stdin.close()
-            # The result line is flushed before the status is decided, so the failure counts.
-            errors = process.stderr.read()
-            self.assertEqual(process.wait(timeout=30), 1)
-            self.assertTrue(errors.startswith(b"Errore: non e' stato possibile scrivere"), errors)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+        def run_once():
+            # SIGPIPE ignored, as some callers leave it: the write fails instead of ending the
+            # process.
+            process = subprocess.Popen(
+                PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+            try:
+                # The prompt arrives while the program waits for its input: it was flushed first.
+                shown = b""
+                while len(shown) < len(PROMPT):
+                    ready, _, _ = select.select([process.stdout], [], [], 30)
+                    self.assertTrue(ready, f"the prompt did not come before the input: {shown!r}")
+                    chunk = os.read(process.stdout.fileno(), len(PROMPT) - len(shown))
+                    self.assertNotEqual(chunk, b"", "standard output ended before the prompt")
+                    shown += chunk
+                self.assertEqual(shown, PROMPT)
+                process.stdout.close()
+                process.stdin.write(b"12 18\n")
+                process.stdin.close()
+                # The result line is flushed before the status is decided, so the failure counts.
+                errors = process.stderr.read()
+                return process.wait(timeout=30), errors
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+
+        status, errors = again_if_killed(run_once)
+        self.assertEqual(status, 1)
+        self.assertTrue(errors.startswith(b"Errore: non e' stato possibile scrivere"), errors)
 
 
 # A small job-control shell, as the program meets one in a terminal: it leads the session, starts

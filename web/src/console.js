@@ -32,7 +32,8 @@ function show(run, pieces) {
     if (span?.className !== stream) {
       span = document.createElement("span");
       span.className = stream;
-      span.id = `esecuzione-${run.number}-${run.element.querySelectorAll(".pezzo > span").length + piece.children.length + 1}`;
+      const before = run.element.querySelectorAll(".pezzo > span").length;
+      span.id = `esecuzione-${run.number}-${before + piece.children.length + 1}`;
       piece.append(span);
     }
     span.textContent += text;
