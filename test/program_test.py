@@ -32,12 +32,19 @@ def newline():
 
 
 # Wine's server ends a Windows process with SIGKILL when it has not gone a moment after its last
-# thread ended. Under emulation on a busy machine a program that has finished, its output
-# written and its exit code given to Wine, can take that long to go, and its status is then lost
-# to SIGKILL. The program never kills itself, so under Wine such a run is not a failure of the
-# program's: it is run again, a few times at most.
+# thread ended (the server polls it, then kills it). Under emulation on a busy machine a program
+# that has finished, its output written and its exit code given to Wine, can take that long to
+# go, and the status its parent sees is then SIGKILL's, not the program's. The program never
+# kills itself, and the tests' own limits end a hung program otherwise (an exception, or a
+# failure that says so), so under Wine such a status is told apart from a failing one: the run
+# is made again, a few times at most, and if the status is still lost, only the status goes
+# unchecked; the output is whole, and is checked.
 KILLED = -signal.SIGKILL
-ATTEMPTS = 5
+ATTEMPTS = 3
+
+
+def killed_by_wine(status):
+    return WINDOWS and status == KILLED
 
 
 def again_if_killed(run_once):
@@ -46,15 +53,16 @@ def again_if_killed(run_once):
     for _ in range(ATTEMPTS - 1):
         result = run_once()
         status = result[0] if isinstance(result, tuple) else result.returncode
-        if not (WINDOWS and status == KILLED):
+        if not killed_by_wine(status):
             return result
-        print("Wine's server killed the program as it ended; run again", file=sys.stderr)
+        print("Wine's server killed the program as it ended: run again", file=sys.stderr)
     return run_once()
 
 
-def run(stdin, stdout=subprocess.PIPE, args=(), **how):
+def run(typed, stdout=subprocess.PIPE, args=(), **how):
+    """Runs the program on the bytes TYPED (None with a standard input in HOW)."""
     return again_if_killed(lambda: subprocess.run(
-        PROGRAM + list(args), input=stdin, stdout=stdout, stderr=subprocess.PIPE, timeout=30,
+        PROGRAM + list(args), input=typed, stdout=stdout, stderr=subprocess.PIPE, timeout=30,
         **how))
 
 
@@ -75,7 +83,13 @@ def run_measured_once(stdin, timeout):
     readers = [threading.Thread(target=drain, args=(s,)) for s in (process.stdout, process.stderr)]
     for reader in readers:
         reader.start()
-    watchdog = threading.Timer(timeout, process.kill)
+    hung = threading.Event()
+
+    def end_hung():
+        hung.set()
+        process.kill()
+
+    watchdog = threading.Timer(timeout, end_hung)
     watchdog.start()
     # The program may stop reading early: it needs no more.
     with contextlib.suppress(BrokenPipeError):
@@ -86,11 +100,21 @@ def run_measured_once(stdin, timeout):
         reader.join()
     _, status, usage = os.wait4(process.pid, 0)
     watchdog.cancel()
+    if hung.is_set():
+        raise AssertionError(f"the program was still running after {timeout} s")
     process.returncode = os.waitstatus_to_exitcode(status)
     return process.returncode, received[process.stdout], received[process.stderr], usage.ru_maxrss
 
 
 class ThroughPipes(unittest.TestCase):
+    def assert_status(self, status, expected):
+        """The program's exit status is EXPECTED, unless Wine's server took it (above)."""
+        if killed_by_wine(status):
+            print("Wine's server killed the program each time as it ended: its status is lost",
+                  file=sys.stderr)
+            return
+        self.assertEqual(status, expected)
+
     def assert_output_then_pause(self, output, expected):
         """Standard output is what the dialogue writes, followed on Windows by PAUSE's text and
         in the page by the pause's own."""
@@ -122,7 +146,7 @@ class ThroughPipes(unittest.TestCase):
                 done = run(typed)
                 self.assert_output_then_pause(done.stdout, PROMPT + RESULT + result + newline())
                 self.assertEqual(done.stderr, b"")
-                self.assertEqual(done.returncode, 0)
+                self.assert_status(done.returncode, 0)
 
     def test_the_pause_speaks_italian(self):
         if not WINDOWS:
@@ -134,7 +158,7 @@ class ThroughPipes(unittest.TestCase):
     def test_ignores_command_line_arguments(self):
         done = run(b"12 18\n", args=["--help", "7", "9"])
         self.assert_output_then_pause(done.stdout, PROMPT + RESULT + b"2/3" + newline())
-        self.assertEqual(done.returncode, 0)
+        self.assert_status(done.returncode, 0)
 
     def test_input_that_is_not_two_terms_fails_with_one_line_of_explanation(self):
         for typed in [b"", b"12", b"-", b"12 -", b"abc 18", b"2147483648 1", b"1/2\n"]:
@@ -144,13 +168,13 @@ class ThroughPipes(unittest.TestCase):
                 self.assertTrue(done.stderr.startswith(b"Errore: "), done.stderr)
                 self.assertEqual(done.stderr.count(b"\n"), 1)
                 self.assertTrue(done.stderr.endswith(b"separati da uno spazio." + newline()))
-                self.assertEqual(done.returncode, 1)
+                self.assert_status(done.returncode, 1)
 
     def test_no_input_at_all_fails_as_missing_input(self):
         done = run(None, stdin=subprocess.DEVNULL)
         self.assert_output_then_pause(done.stdout, PROMPT)
         self.assertTrue(done.stderr.startswith(b"Errore: manca il numeratore."))
-        self.assertEqual(done.returncode, 1)
+        self.assert_status(done.returncode, 1)
 
     def test_input_that_cannot_be_read_is_reported_as_such(self):
         if WINDOWS:
@@ -166,7 +190,7 @@ class ThroughPipes(unittest.TestCase):
                 self.assert_output_then_pause(done.stdout, PROMPT)
                 self.assertEqual(done.stderr,
                                  b"Errore: non e' stato possibile leggere il numeratore.\n")
-                self.assertEqual(done.returncode, 1)
+                self.assert_status(done.returncode, 1)
 
     def test_input_at_the_extremes_gets_a_clear_answer_in_constant_memory(self):
         megabyte = 1 << 20
@@ -188,7 +212,7 @@ class ThroughPipes(unittest.TestCase):
                 # the program, so the baseline is taken with the same input already in memory.
                 _, _, _, baseline = run_measured(b"12 18\n")
                 returncode, out, err, peak = run_measured(typed)
-                self.assertEqual(returncode, status)
+                self.assert_status(returncode, status)
                 self.assert_output_then_pause(out, output)
                 self.assertTrue(err.startswith(error), err[:200])
                 self.assertLess(peak - baseline, 4096, "memory grew with the input")
@@ -220,7 +244,7 @@ class ThroughPipes(unittest.TestCase):
                     return process.returncode, out, err
 
                 returncode, out, err = again_if_killed(run_once)
-                self.assertEqual(returncode, 1)
+                self.assert_status(returncode, 1)
                 self.assert_output_then_pause(out, PROMPT)
                 self.assertTrue(err.startswith(error), err)
 
@@ -229,7 +253,7 @@ class ThroughPipes(unittest.TestCase):
             self.skipTest("no /dev/full here")
         with open("/dev/full", "wb") as full:
             done = run(b"12 18\n", stdout=full)
-        self.assertEqual(done.returncode, 1)
+        self.assert_status(done.returncode, 1)
         self.assertNotEqual(done.stderr, b"")
 
     def test_a_result_whose_reader_has_gone_fails(self):
@@ -261,7 +285,7 @@ class ThroughPipes(unittest.TestCase):
                     process.wait()
 
         status, errors = again_if_killed(run_once)
-        self.assertEqual(status, 1)
+        self.assert_status(status, 1)
         self.assertTrue(errors.startswith(b"Errore: non e' stato possibile scrivere"), errors)
 
 

@@ -373,6 +373,8 @@ for (const engine of engines) {
         if (before.endsWith("\n")) {
           await tab.press("Enter");
           await waitForRuns(tab, [`${PROMPT}${before}`]);
+          // Sent, the line leaves the field, though the answer is still to come.
+          assert.equal(await tab.evaluate(`document.getElementById("termini").value`), "");
         }
         // The module is compiled, and would be ready but for the hold.
         await tab.waitFor(`performance.getEntriesByName("riduci:compiled").length > 0`);

@@ -31,7 +31,7 @@ export const faults = [
   { id: "prompt-field-shown-late", file: "src/console.js", from: "  line.hidden = false;\n  field.value", to: "  field.value",
     shows: "after the first run the field never comes back", tests: MAIN, engines: ["Chromium"] },
   { id: "send-keeps-text", file: "src/console.js", from: '  const text = `${field.value}\\n`;\n  field.value = "";', to: "  const text = `${field.value}\\n`;",
-    shows: "the line sent stays in the field, and the next prompt's typing adds to it", tests: "two lines", engines: ["Chromium"] },
+    shows: "the line sent stays in the field until the program answers", tests: "before the module is ready", engines: ["Chromium"] },
   { id: "echo-missing", file: "src/console.js", from: '  show(run, [{ stream: "digitato", text }]);', to: "",
     shows: "what the pupil sent is not shown after the prompt", tests: MAIN, engines: ["Firefox"] },
   { id: "echo-as-output", file: "src/console.js", from: '  show(run, [{ stream: "digitato", text }]);', to: '  show(run, [{ stream: "uscita", text }]);',
