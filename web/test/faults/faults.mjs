@@ -2,7 +2,8 @@
 // icons that a pupil, a teacher or a school's technician would notice, with what they would see
 // (shows), the engines where it shows ("Node" for the Node tests of the built page, "Orca" for the
 // screen reader's test), and a pattern naming the tests expected to catch it. The next round
-// starts from this list: add to it, keep what it holds.
+// starts from this list: add to it, keep what it holds. An entry with "equivalent" is a fault that
+// turned out to change nothing a user could see, with the reason.
 
 const SCREEN = "what a screen reader reads";
 const MAIN = "asks for a fraction";
@@ -53,7 +54,8 @@ export const faults = [
   { id: "tap-no-focus", file: "src/console.js", from: "  if (!line.hidden && !line.contains(event.target)) {\n    field.focus();", to: "  if (!line.hidden && !line.contains(event.target)) {\n    void 0;",
     shows: "a tap on the prompt's line does not open a tablet's keyboard", tests: "a tap anywhere", engines: ["Firefox"] },
   { id: "always-supported", file: "src/console.js", from: '      typeof WebAssembly?.compileStreaming === "function" &&', to: "      true &&",
-    shows: "without WebAssembly the page shows a prompt that never answers, and no message", tests: "without WebAssembly", engines: ["Chromium"] },
+    shows: "without WebAssembly the page shows a prompt that never answers, and no message", tests: "without WebAssembly", engines: ["Chromium"],
+    equivalent: "the compilation fails at once without WebAssembly, and the page shows its message then, as it does for any failure to start" },
   { id: "parse-not-awaited", file: "src/console.js", from: '  if (document.readyState === "loading") {', to: "  if (false) {",
     shows: "over a slow network, the page cannot run riduci", tests: "slow network", engines: ["Firefox"] },
   { id: "worker-on-disk", file: "src/console.js", from: "  if (document.querySelector('link[rel=\"manifest\"]') && \"serviceWorker\" in navigator) {", to: '  if ("serviceWorker" in navigator) {',
@@ -103,7 +105,8 @@ export const faults = [
   { id: "noscript-missing", file: "src/page.html", from: "<noscript>", to: "<noscript hidden>",
     shows: "with JavaScript off, the page is blank", tests: "without JavaScript", engines: ["Chromium"] },
   { id: "autofocus-missing", file: "src/page.html", from: " enterkeyhint=\"enter\" autofocus", to: " enterkeyhint=\"enter\"",
-    shows: "the field is not focused when the page opens", tests: MAIN, engines: ["Firefox"] },
+    shows: "the field is not focused when the page opens", tests: MAIN, engines: ["Firefox"],
+    equivalent: "the first script focuses the field wherever nothing has the focus, as it must for a page that arrives in pieces" },
 
   // page.css: the console's look
   { id: "text-by-width", file: "src/page.css", from: "  font-size: 150%;", to: "  font-size: min(clamp(16px, 2.2vw, 32px), calc(100vw / 27));",

@@ -4,6 +4,9 @@
 // suite of its engines before it is called a survivor. The source is restored after each fault,
 // and the page rebuilt at the end.
 //
+// A fault found equivalent (one that no user could tell from the page as it is, since the page
+// does the same another way) says why in its entry and is not run.
+//
 // Usage: node web/test/faults/run.mjs BUILD [ID...]   (BUILD: the web preset's build folder;
 // with IDs, only those faults). Prints a line a fault and the score, killed over killed plus
 // survivors; exits with 1 if any fault survived.
@@ -72,6 +75,10 @@ const chosen = only.length ? faults.filter((fault) => only.includes(fault.id)) :
 const survivors = [];
 let killed = 0;
 for (const fault of chosen) {
+  if (fault.equivalent) {
+    console.log(`equivalent ${fault.id}: ${fault.equivalent}`);
+    continue;
+  }
   const file = join(web, fault.file);
   const source = readFileSync(file, "utf8");
   if (source.split(fault.from).length !== 2) {
