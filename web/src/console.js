@@ -22,8 +22,7 @@ const unsupported = document.getElementById("non-supportato");
 
 // Adds what the program wrote in one step of a run (PIECES, { stream, text } in order) to the
 // run, as one element with a span for each stream's stretch, each a single text node: a screen
-// reader hears a step's words once, whole and in the order they were written. Returns the
-// element.
+// reader hears a step's words once, whole and in the order they were written.
 function show(run, pieces) {
   const piece = document.createElement("span");
   piece.className = "pezzo";
@@ -43,7 +42,6 @@ function show(run, pieces) {
   }
   run.element.append(piece);
   piece.scrollIntoView({ block: "nearest" });
-  return piece;
 }
 
 // A run whose program reported an error is marked as such from then on: by a bar down its side,
@@ -110,18 +108,19 @@ function pause(piece) {
   });
 }
 
-// Replays the run on what it has, shows what is new, and returns where the program stopped, with
-// the element of its new words, if it wrote any.
+// Replays the run on what it has, shows what is new, and returns where the program stopped.
 async function step(module, run) {
   const result = await replay(module, run.input, run.keyPressed);
   const fresh = beyond(result.written, run.shown);
-  const piece = fresh.length ? show(run, fresh) : null;
+  if (fresh.length) {
+    show(run, fresh);
+  }
   run.shown = byStream(result.written);
   // The module is ready, and what it writes agrees with the page: the bench's clock of it.
   if (!performance.getEntriesByName("riduci:ready").length) {
     performance.mark("riduci:ready");
   }
-  return { ...result, piece };
+  return result;
 }
 
 const refuse = (event) => event.preventDefault();
@@ -153,7 +152,8 @@ async function carryOn(ready, run, sending = null) {
       sending = null;
     } else if (result.wants === "key") {
       sending = null;
-      await pause(result.piece ?? run.element.querySelector(".pezzo:last-child"));
+      // The run's last words are the pause's own.
+      await pause(run.element.lastElementChild);
       run.keyPressed = true;
     } else {
       run.element.dataset.stato = String(result.status);

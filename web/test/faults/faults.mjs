@@ -131,7 +131,7 @@ export const faults = [
     shows: "what the pupil typed looks like the program's words", tests: MAIN, engines: ["Firefox"] },
   { id: "runs-blocks", file: "src/page.css", from: ".schermo,\n.esecuzione {\n  display: inline;\n}", to: "",
     shows: "the field sits below the prompt instead of after it", tests: MAIN, engines: ["WebKit"] },
-  { id: "runs-unspaced", file: "src/page.css", from: "  margin-top: 1rem;\n}", to: "}",
+  { id: "runs-unspaced", file: "src/page.css", from: '.esecuzione + .esecuzione::before {\n  content: "\\A";\n}', to: "",
     shows: "the runs run into each other with no room between them", tests: MAIN, engines: ["Chromium"] },
 
   // The worker and the icons
