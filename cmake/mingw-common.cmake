@@ -11,10 +11,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The oldest Windows riduci runs on is 7: the headers declare nothing newer, and the header of the
+# .exe asks for no newer Windows than 7 (6.1) to load it. exe_format.py checks both: the versions,
+# and that every function the program imports is one Windows 7's DLLs export.
+set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
+set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
+set(riduci_windows_7 "-Wl,--major-os-version,6,--minor-os-version,1")
+string(APPEND riduci_windows_7 " -Wl,--major-subsystem-version,6,--minor-subsystem-version,1")
+
 # One .exe that runs on a bare Windows: libgcc, libstdc++ and winpthread linked in, so that it
 # needs only the DLLs every Windows has. No time stamp goes into its header, so that two builds
 # of the same sources give the same bytes.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp ${riduci_windows_7}")
 # Debug symbols are of no use to the people who run the shipped program.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 

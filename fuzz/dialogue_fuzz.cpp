@@ -6,6 +6,7 @@
 // code under test.
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,11 @@ std::optional<std::pair<std::int32_t, std::int32_t>> leading_terms(const std::st
   std::int64_t num = 0;
   std::int64_t den = 0;
   if (!(in >> num >> den)) {
+    return std::nullopt;
+  }
+  // Text glued to the denominator makes it no whole number; after white space it is ignored.
+  const int after = in.peek();
+  if (after != std::char_traits<char>::eof() && std::isspace(after) == 0) {
     return std::nullopt;
   }
   const auto fits = [](std::int64_t t) { return t >= INT32_MIN && t <= INT32_MAX; };

@@ -94,6 +94,16 @@ int take(std::istream& in, quote& typed) {
   return in.peek();
 }
 
+bool ends_word(int c) { return is_end(c) || is_space(c); }
+
+// Takes the rest of a word into the quote, as far as the quote holds it.
+void take_word(std::istream& in, quote& typed) {
+  int c = in.peek();
+  while (!ends_word(c) && !typed.full()) {
+    c = take(in, typed);
+  }
+}
+
 // Reads one term as formatted extraction does, but takes no more of the input than an answer
 // needs: a word that is not a number, and a number's digits, only as far as the quote. So no
 // input, however long, holds the run up. Leading zeros, like the white space before a term, are
@@ -111,9 +121,7 @@ read_result scan_term(std::istream& in) {
     c = take(in, result.typed);
   }
   if (!is_digit(c)) {
-    while (!is_end(c) && !is_space(c) && !result.typed.full()) {
-      c = take(in, result.typed);
-    }
+    take_word(in, result.typed);
     result.failure = read_failure::not_a_number;
     return result;
   }
@@ -182,14 +190,19 @@ int dialogue(std::istream& in, std::ostream& out, std::ostream& err) {
   }
   // A word such as 12.5 or 3/4 is one mistyped numerator, not a numerator and a bad denominator.
   // Only a sign may follow the numerator's digits directly and start the denominator (12-18).
-  const int after_num = in.peek();
-  const bool glued = !is_end(after_num) && !is_space(after_num);
-  const read_result den_read = read_term(in);
+  const bool glued = !ends_word(in.peek());
+  read_result den_read = read_term(in);
   if (glued && den_read.failure == read_failure::not_a_number) {
     num_read.failure = read_failure::not_a_number;
     num_read.typed.add(den_read.typed);
     report(err, "numeratore", num_read);
     return 1;
+  }
+  // The same for the denominator: 2,5 or 12.5 is not 2 or 12 followed by something to ignore.
+  // Text after white space is still left unread.
+  if (den_read.failure == read_failure::none && !ends_word(in.peek())) {
+    take_word(in, den_read.typed);
+    den_read.failure = in.bad() ? read_failure::unreadable : read_failure::not_a_number;
   }
   if (den_read.failure != read_failure::none) {
     report(err, "denominatore", den_read);

@@ -55,10 +55,10 @@ TEST(Dialogue, WritesThePromptAndTheReducedFraction) {
       {"00012 018\n", "2/3"},
       {"000000000000000000000000002147483647 -000000000000000000000000002147483648",
        "2147483647/-2147483648"},
-      // Whatever follows the second term is left unread.
-      {"12 18abc\n", "2/3"},
+      // Whatever follows the second term after white space is left unread.
+      {"12 18 ciao\n", "2/3"},
       {"12 18 99 zzz\n", "2/3"},
-      {"12 18.5\n", "2/3"},
+      {"12 18\t2,5\n", "2/3"},
       // A sign glued to the numerator starts the denominator, as formatted extraction reads it.
       {"12-18\n", "2/-3"},
       {"12+18\n", "2/3"},
@@ -96,6 +96,18 @@ TEST(Dialogue, ReportsATermThatCannotBeReadAndWritesNoResult) {
       {"1234567890.1234567890123456789",
        "Errore: il numeratore \"1234567890.1234567890123...\" non e' un numero intero."},
       {"12-99999999999", "Errore: il denominatore -99999999999 e' fuori dall'intervallo ammesso."},
+      // So does text glued to the denominator's digits: it is not a denominator and something
+      // to ignore.
+      {"1 2,5", "Errore: il denominatore \"2,5\" non e' un numero intero."},
+      {"3 12.5\n", "Errore: il denominatore \"12.5\" non e' un numero intero."},
+      {"3 12abc 4", "Errore: il denominatore \"12abc\" non e' un numero intero."},
+      {"3 4/5", "Errore: il denominatore \"4/5\" non e' un numero intero."},
+      {"12-18.5", "Errore: il denominatore \"-18.5\" non e' un numero intero."},
+      {"1 00.5", "Errore: il denominatore \"0.5\" non e' un numero intero."},
+      {"1 2-3", "Errore: il denominatore \"2-3\" non e' un numero intero."},
+      {"1 2\x1b[2J", "Errore: il denominatore \"2\\x1b[2J\" non e' un numero intero."},
+      {"1 2." + std::string(40, '5'),
+       "Errore: il denominatore \"2." + std::string(22, '5') + "...\" non e' un numero intero."},
       {"-", "Errore: il numeratore \"-\" non e' un numero intero."},
       {"12 +", "Errore: il denominatore \"+\" non e' un numero intero."},
       {"2147483648 1", "Errore: il numeratore 2147483648 e' fuori dall'intervallo ammesso."},
@@ -190,6 +202,8 @@ TEST(Dialogue, TakesOnlyWhatItNeedsOfEndlessInput) {
        "Errore: il numeratore -" + std::string(23, '9') + "... e' fuori dall'intervallo ammesso."},
       {"12", '.',
        "Errore: il numeratore \"12" + std::string(22, '.') + "...\" non e' un numero intero."},
+      {"12 18", ',',
+       "Errore: il denominatore \"18" + std::string(22, ',') + "...\" non e' un numero intero."},
   };
   for (const auto& c : cases) {
     endless_input typed(c.typed, c.repeated);
@@ -231,6 +245,7 @@ TEST(Dialogue, ReportsAnInputThatCannotBeReadAsSuch) {
       {"12 ", "Errore: non e' stato possibile leggere il denominatore.\n"},
       // Digits cut short by the failure are not a term.
       {"12 1", "Errore: non e' stato possibile leggere il denominatore.\n"},
+      {"12 18,", "Errore: non e' stato possibile leggere il denominatore.\n"},
   };
   for (const auto& c : cases) {
     failing_input typed(c.typed);

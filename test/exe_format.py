@@ -1,10 +1,12 @@
 """Checks what a Windows executable is made of, without running it.
 
-Usage: exe_format.py --machine i386|x86-64 --version X.Y.Z FILE
+Usage: exe_format.py --machine i386|x86-64 --version X.Y.Z --windows7 LIST FILE
 
 It must be a console program (not a window program) for the given processor, PE32 for i386 and
 PE32+ for x86-64, and it may import only DLLs that every Windows has: a program that needs
-libstdc++ or winpthread DLLs fails on a machine that lacks them. Its resources must hold what
+libstdc++ or winpthread DLLs fails on a machine that lacks them. It must load on Windows 7: its
+header may ask for no newer Windows than 6.1, and every function it imports must be one that
+Windows 7's DLL exports (LIST, test/support/windows7_imports.txt, names them). Its resources must hold what
 Explorer shows in its Properties (an Italian version block of the given version), an icon with
 the sizes Windows shows it at, and an application manifest that asks for no elevation and names
 the Windows versions it supports.
@@ -33,10 +35,14 @@ SUPPORTED_OS = {  # the compatibility ids of Windows 7, 8, 8.1, and 10 and 11
 }
 
 
+WINDOWS_7 = (6, 1)
+
+
 def read_pe(data):
-    """Returns the machine, the optional header's magic, the subsystem, the imported DLLs, and
-    the resources as {type: (language, bytes) of its first entry}, with the ids of every icon
-    image under ("ids", RT_ICON)."""
+    """Returns the machine, the optional header's magic, the subsystem, the Windows versions the
+    header asks for as {what: (major, minor)}, the imported functions as {DLL: [name or
+    ordinal]}, and the resources as {type: (language, bytes) of its first entry}, with the ids of
+    every icon image under ("ids", RT_ICON)."""
     if data[:2] != b"MZ":
         raise ValueError("not an MZ executable")
     pe = struct.unpack_from("<I", data, 0x3C)[0]
@@ -46,6 +52,9 @@ def read_pe(data):
     optional = pe + 24
     magic, = struct.unpack_from("<H", data, optional)
     subsystem, = struct.unpack_from("<H", data, optional + 68)
+    os_version = struct.unpack_from("<HH", data, optional + 40)
+    subsystem_version = struct.unpack_from("<HH", data, optional + 48)
+    versions = {"operating system": os_version, "subsystem": subsystem_version}
     directories = optional + (96 if magic == 0x10B else 112)
     import_rva, _ = struct.unpack_from("<II", data, directories + 8)
     resource_rva, _ = struct.unpack_from("<II", data, directories + 16)
@@ -59,14 +68,25 @@ def read_pe(data):
                 return rva - address + raw_offset
         raise ValueError(f"address {rva:#x} is in no section")
 
-    dlls = []
+    def text(rva):
+        start = offset(rva)
+        return data[start:data.index(b"\0", start)].decode("ascii")
+
+    # Each DLL's entry points to a list of thunks, one a function, ending in zero: an ordinal
+    # when the top bit is set, else the address of a hint and the function's name.
+    thunk_format, by_ordinal = ("<I", 1 << 31) if magic == 0x10B else ("<Q", 1 << 63)
+    thunk_size = struct.calcsize(thunk_format)
+    imports = {}
     entry = offset(import_rva) if import_rva else None
     while entry is not None:
-        name_rva = struct.unpack_from("<I", data, entry + 12)[0]
+        lookup_rva, _, _, name_rva, address_rva = struct.unpack_from("<IIIII", data, entry)
         if name_rva == 0:
             break
-        start = offset(name_rva)
-        dlls.append(data[start:data.index(b"\0", start)].decode("ascii"))
+        functions = imports.setdefault(text(name_rva), [])
+        thunk = offset(lookup_rva or address_rva)
+        while (value := struct.unpack_from(thunk_format, data, thunk)[0]) != 0:
+            functions.append(f"#{value & 0xFFFF}" if value & by_ordinal else text(value + 2))
+            thunk += thunk_size
         entry += 20
 
     resources = {}
@@ -87,7 +107,7 @@ def read_pe(data):
             language, leaf, _ = next(entries(root + languages))
             data_rva, size = struct.unpack_from("<II", data, root + leaf)
             resources[type_id] = language, data[offset(data_rva):offset(data_rva) + size]
-    return machine, magic, subsystem, dlls, resources
+    return machine, magic, subsystem, versions, imports, resources
 
 
 def read_version(block):
@@ -186,14 +206,42 @@ def resource_problems(resources, version):
     return problems
 
 
+def read_windows7(path):
+    """The list of what Windows 7 exports: {DLL in lower case: {function}}."""
+    exported, dll = {}, None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if line.startswith("["):
+                dll = exported.setdefault(line.strip("[]").lower(), set())
+            elif line:
+                dll.add(line)
+    return exported
+
+
+def windows7_problems(versions, imports, exported):
+    """What would keep Windows 7 from loading the program."""
+    problems = [f"its header asks for Windows {major}.{minor} as its {what} version, "
+                f"newer than Windows 7's {WINDOWS_7[0]}.{WINDOWS_7[1]}"
+                for what, (major, minor) in versions.items() if (major, minor) > WINDOWS_7]
+    for dll, functions in imports.items():
+        newer = [f for f in functions if f not in exported.get(dll.lower(), set())]
+        if newer:
+            problems.append(f"imports from {dll} what Windows 7 does not export (or what "
+                            f"windows7_imports.txt does not list yet): {', '.join(newer)}")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--machine", choices=MACHINES, required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--windows7", required=True)
     parser.add_argument("file")
     args = parser.parse_args()
     with open(args.file, "rb") as f:
-        machine, magic, subsystem, dlls, resources = read_pe(f.read())
+        machine, magic, subsystem, versions, imports, resources = read_pe(f.read())
+    dlls = list(imports)
 
     problems = []
     if (machine, magic) != MACHINES[args.machine]:
@@ -206,9 +254,13 @@ def main():
         problems.append("imports DLLs that not every Windows has: " + ", ".join(foreign))
     if not dlls:
         problems.append("no imports found")
+    problems += windows7_problems(versions, imports, read_windows7(args.windows7))
     problems += resource_problems(resources, args.version)
 
-    print(f"{args.file}: {args.machine}, subsystem {subsystem}, imports {', '.join(dlls)}")
+    print(f"{args.file}: {args.machine}, subsystem {subsystem}, for Windows "
+          + ", ".join(f"{what} {major}.{minor}" for what, (major, minor) in versions.items())
+          + ", imports " + ", ".join(f"{len(functions)} functions from {dll}"
+                                     for dll, functions in imports.items()))
     for problem in problems:
         print("problem:", problem)
     return 1 if problems else 0

@@ -136,7 +136,7 @@ class ThroughPipes(unittest.TestCase):
             (b"4 -6\n", b"2/-3"),
             (b"5 0\n", b"5/0"),
             (b"0 0", b"0/0"),
-            (b"12 18abc\n", b"2/3"),
+            (b"12 18 ciao\n", b"2/3"),
             (b"-2147483648 -2147483648\n", b"-1/-1"),
             (b"2147483647 2147483646\n", b"2147483647/2147483646"),
             (b"2146654199 2146654199\n", b"1/1   vale a dire  1"),
@@ -161,7 +161,8 @@ class ThroughPipes(unittest.TestCase):
         self.assert_status(done.returncode, 0)
 
     def test_input_that_is_not_two_terms_fails_with_one_line_of_explanation(self):
-        for typed in [b"", b"12", b"-", b"12 -", b"abc 18", b"2147483648 1", b"1/2\n"]:
+        for typed in [b"", b"12", b"-", b"12 -", b"abc 18", b"2147483648 1", b"1/2\n",
+                      b"1 2,5\n", b"3 12.5"]:
             with self.subTest(typed=typed):
                 done = run(typed)
                 self.assert_output_then_pause(done.stdout, PROMPT)
