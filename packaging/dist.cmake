@@ -8,7 +8,10 @@
 # is dated by one time, SOURCE_DATE_EPOCH or else the last commit's (source_date_epoch.cmake).
 # With a key in the environment the Windows files are signed as they are built
 # (windows/sign.cmake), and with RIDUCI_SIGN_GPG_KEY, a key in the builder's GnuPG keyring,
-# SHA256SUMS.asc is the sums' detached, armoured OpenPGP signature.
+# SHA256SUMS.asc is the sums' detached, armoured OpenPGP signature. With RIDUCI_SIGNATURES_FROM,
+# the folder of a published release, the Windows files take their signatures from it instead
+# (windows/sign.cmake), and every file is compared with the published one: the rebuild fails,
+# naming each file that differs.
 #
 # Usage: cmake -D SOURCE_DIR=DIR -D WORK=DIR -D OUTPUT=DIR -P dist.cmake
 # Each preset builds in WORK/PRESET, so that the tested builds in build/PRESET are left alone.
@@ -22,6 +25,20 @@ message(STATUS "Release files dated ${when} (SOURCE_DATE_EPOCH=${epoch})")
 function(run)
   execute_process(COMMAND ${ARGV} WORKING_DIRECTORY ${SOURCE_DIR} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
+
+if(DEFINED ENV{RIDUCI_SIGNATURES_FROM})
+  get_filename_component(published "$ENV{RIDUCI_SIGNATURES_FROM}" REALPATH)
+  get_filename_component(output ${OUTPUT} REALPATH)
+  if(published STREQUAL output)
+    message(FATAL_ERROR "RIDUCI_SIGNATURES_FROM names ${OUTPUT}, where the rebuild goes: "
+                        "put the published release in a folder of its own")
+  endif()
+  if(NOT EXISTS ${published}/SHA256SUMS)
+    message(FATAL_ERROR "RIDUCI_SIGNATURES_FROM names no published release: "
+                        "${published} has no SHA256SUMS")
+  endif()
+  set(ENV{RIDUCI_SIGNATURES_FROM} ${published})
+endif()
 
 file(REMOVE_RECURSE ${OUTPUT})
 file(MAKE_DIRECTORY ${OUTPUT})
@@ -68,3 +85,27 @@ if(DEFINED ENV{RIDUCI_SIGN_GPG_KEY})
   endif()
 endif()
 message(STATUS "The release is in ${OUTPUT}:\n${sums}")
+
+if(DEFINED ENV{RIDUCI_SIGNATURES_FROM})
+  # Each file against the published one, and the sums against the published sums: a file that
+  # differs, on either side, is named.
+  set(differ)
+  foreach(name ${released} SHA256SUMS)
+    if(NOT EXISTS ${published}/${name})
+      message(STATUS "${name}: not in ${published}, not compared")
+      continue()
+    endif()
+    file(SHA256 ${OUTPUT}/${name} rebuilt)
+    file(SHA256 ${published}/${name} original)
+    if(rebuilt STREQUAL original)
+      message(STATUS "${name}: the same as the published one")
+    else()
+      list(APPEND differ ${name})
+    endif()
+  endforeach()
+  if(differ)
+    list(JOIN differ "\n  " differ)
+    message(FATAL_ERROR "These files differ from those published in ${published}:\n  ${differ}")
+  endif()
+  message(STATUS "Rebuilt with the published signatures: every file is the published one")
+endif()

@@ -43,10 +43,17 @@ if(WIN32)
   # Signed as it is built, when the builder gives a key (windows/sign.cmake), so that the tests,
   # the zip and the installer all have the signed program.
   find_program(OSSLSIGNCODE osslsigncode)  # Debian's osslsigncode, needed only to sign
+  # A rebuild of a published release takes its signature from the zip that holds it.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(CPACK_SYSTEM_NAME win32)
+  else()
+    set(CPACK_SYSTEM_NAME win64)
+  endif()
   add_custom_command(
     TARGET riduci POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -D FILE=$<TARGET_FILE:riduci> -D OSSLSIGNCODE=${OSSLSIGNCODE} -P
-            ${riduci_packaging}/windows/sign.cmake
+    COMMAND ${CMAKE_COMMAND} -D FILE=$<TARGET_FILE:riduci>
+            -D RELEASED=riduci-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}.zip
+            -D OSSLSIGNCODE=${OSSLSIGNCODE} -P ${riduci_packaging}/windows/sign.cmake
     VERBATIM)
 
   set(riduci_manifest ${riduci_generated}/riduci.exe.manifest)
@@ -122,6 +129,14 @@ else()
     add_custom_command(OUTPUT ${output} COMMAND sh -c "gzip -9nc \"$1\" >\"$2\"" gzip ${source}
                                                 ${output} DEPENDS ${source} VERBATIM)
   endfunction()
+  # The manual pages are dated as the release is, by its heading in CHANGELOG.md.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md riduci_release_heading
+       REGEX "^## ${PROJECT_VERSION} [(]")
+  string(REGEX MATCH "[0-9]+-[0-9]+-[0-9]+" RIDUCI_RELEASE_DATE "${riduci_release_heading}")
+  if(NOT RIDUCI_RELEASE_DATE)
+    message(FATAL_ERROR "CHANGELOG.md has no heading for ${PROJECT_VERSION} "
+                        "(## ${PROJECT_VERSION} (YYYY-MM-DD HH:MM UTC)) to date the manual pages by")
+  endif()
   foreach(page riduci riduci.it)
     configure_file(${PROJECT_SOURCE_DIR}/doc/${page}.1.in ${riduci_generated}/${page}.1 @ONLY)
     riduci_compressed(${riduci_generated}/${page}.1 ${riduci_generated}/${page}.1.gz)
@@ -172,11 +187,6 @@ if(WIN32)
   # bytes than the tests ran.
   set(CPACK_STRIP_FILES OFF)
   set(CPACK_GENERATOR ZIP)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(CPACK_SYSTEM_NAME win32)
-  else()
-    set(CPACK_SYSTEM_NAME win64)
-  endif()
 else()
   # The architecture as Debian names it: the target's when cross-compiling, this machine's
   # otherwise. It names the tarball too, so that the three Linux ones can sit side by side.

@@ -1,6 +1,8 @@
 // In the page the program shows the pause's text as it does in a terminal, and the page waits
-// for a key or a tap. The wait is the page's: an import that the page's glue turns into a
-// promise, so that the module sleeps until it is kept rather than blocking the browser.
+// for a key or a tap. The wait is the page's, through an import: where the key has not come
+// yet, the import stops the module there, and once it has, the page runs the module again on
+// the same input with the key come, so the import returns and the run goes on. The module is
+// never suspended, and never blocks the browser.
 
 #include <iostream>
 

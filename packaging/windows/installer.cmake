@@ -50,5 +50,7 @@ file(WRITE ${stage}/_SummaryInformation.idt "${summary}")
 msitool(${MSIBUILD} ${OUTPUT} -i _SummaryInformation.idt)
 file(REMOVE_RECURSE ${stage})
 
-execute_process(COMMAND ${CMAKE_COMMAND} -D FILE=${OUTPUT} -D OSSLSIGNCODE=${OSSLSIGNCODE} -P
-                        ${CMAKE_CURRENT_LIST_DIR}/sign.cmake COMMAND_ERROR_IS_FATAL ANY)
+get_filename_component(name ${OUTPUT} NAME)
+execute_process(COMMAND ${CMAKE_COMMAND} -D FILE=${OUTPUT} -D RELEASED=${name}
+                        -D OSSLSIGNCODE=${OSSLSIGNCODE} -P ${CMAKE_CURRENT_LIST_DIR}/sign.cmake
+                COMMAND_ERROR_IS_FATAL ANY)

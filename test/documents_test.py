@@ -1,0 +1,147 @@
+"""What the documents promise, held to what the build makes and the program does.
+
+Usage: documents_test.py --source DIR --version X.Y.Z PROGRAM [ARG...]
+
+- Every release file a document names (riduci-X.Y.Z-..., riduci_X.Y.Z_...) is of the version being
+  built, so that a command copied from it works.
+- Every dialogue a document shows (a prompt with what was typed after it, or "echo ... | riduci",
+  then what came of it) is what the program, run on that input, writes.
+- LEGGIMI's headings are underlined to their length, as the version built makes them.
+- The Node that README.md asks for is the one web/package.json needs, and the oldest browsers
+  that README.md, LEGGIMI and the page name are those the page's bundle is built for.
+"""
+
+import argparse
+import json
+import pathlib
+import re
+import subprocess
+import sys
+import unittest
+
+SOURCE = pathlib.Path()
+VERSION = ""
+PROGRAM = []
+
+# The documents people read: the README, LEGGIMI, the manual pages and the page's own words.
+DOCUMENTS = ["README.md", "packaging/windows/LEGGIMI.txt.in", "doc/riduci.1.in",
+             "doc/riduci.it.1.in", "web/src/page.html"]
+PROMPT = "Assegna una frazione: (num den)  "
+PAUSE = "Premere un tasto per continuare . . ."
+
+
+def read(name):
+    return (SOURCE / name).read_text(encoding="utf-8-sig")
+
+
+def plain(line):
+    """A line of a manual page as man shows it: no font changes, a minus for \\-."""
+    return re.sub(r"\\f[BIRP]", "", line).replace("\\-", "-").replace("\\&", "")
+
+
+def dialogues(text):
+    """Yields (where, typed, shown) for each dialogue in TEXT: what was typed at the prompt, and
+    the lines that follow it, as one string. A line indented deeper than the dialogue's first
+    goes on the line before it, as a wrapped line does; the pause's line, which the console
+    shows after a run, is left out."""
+    lines = [plain(line) for line in text.splitlines()]
+    for number, line in enumerate(lines):
+        indent = len(line) - len(line.lstrip(" "))
+        if not line.lstrip(" ").startswith(PROMPT.rstrip()):
+            continue
+        after_prompt = line.lstrip(" ")[len(PROMPT):]
+        piped = re.search(r"\$ echo (.*) \| riduci$", lines[number - 1]) if number else None
+        if piped:
+            typed, shown = piped.group(1), [after_prompt]
+        elif after_prompt.strip():
+            typed, shown = after_prompt, []
+        else:
+            continue  # the prompt alone, as the program asks
+        for following in lines[number + 1:]:
+            depth = len(following) - len(following.lstrip(" "))
+            # A dialogue ends at a blank line, a line less indented, the next command, or the
+            # end of a Markdown code block or of a manual page's example.
+            if (not following.strip() or depth < indent
+                    or following.lstrip().startswith(("$ ", "```", "."))):
+                break
+            if depth > indent and shown:
+                shown[-1] += " " + following.strip()
+            elif following.strip() != PAUSE:
+                shown.append(following[indent:])
+        yield f"line {number + 1}", typed, "\n".join(shown)
+
+
+def run(typed):
+    """What the program writes after its prompt, its errors included, for the line TYPED."""
+    done = subprocess.run(PROGRAM, input=typed.encode() + b"\n", capture_output=True, timeout=30,
+                          check=False)
+    out = done.stdout.decode()
+    assert out.startswith(PROMPT), out
+    return (out[len(PROMPT):] + done.stderr.decode()).rstrip("\n")
+
+
+class Documents(unittest.TestCase):
+    def test_release_files_are_named_with_the_version_built(self):
+        for name in DOCUMENTS:
+            for number, line in enumerate(read(name).splitlines(), 1):
+                for found in re.findall(r"riduci[-_](\d+\.\d+\.\d+)", line):
+                    with self.subTest(document=name, line=number):
+                        self.assertEqual(found, VERSION, line)
+
+    def test_every_dialogue_shown_is_what_the_program_writes(self):
+        seen = {}
+        for name in DOCUMENTS:
+            for where, typed, shown in dialogues(read(name)):
+                seen[name] = seen.get(name, 0) + 1
+                with self.subTest(document=name, where=where, typed=typed):
+                    self.assertEqual(shown, run(typed))
+        # The documents that show dialogues, so that a change of layout that hides them from
+        # this test does not pass for a test passed.
+        self.assertEqual(sorted(seen), sorted(
+            ["README.md", "packaging/windows/LEGGIMI.txt.in", "doc/riduci.1.in",
+             "doc/riduci.it.1.in"]))
+
+    def test_leggimi_underlines_each_heading_to_its_length(self):
+        lines = read("packaging/windows/LEGGIMI.txt.in").replace(
+            "@PROJECT_VERSION@", VERSION).splitlines()
+        for heading, underline in zip(lines, lines[1:]):
+            if len(underline) > 3 and set(underline) <= set("=-"):
+                with self.subTest(heading=heading):
+                    self.assertEqual(len(underline), len(heading))
+
+    def test_the_node_asked_for_is_the_one_the_page_needs(self):
+        needed = json.loads(read("web/package.json"))["engines"]["node"]
+        major = re.fullmatch(r">=(\d+)", needed).group(1)
+        asked = re.findall(r"Node (\d+) or newer", read("README.md"))
+        self.assertTrue(asked, "README.md does not say which Node the page's tools need")
+        self.assertEqual(set(asked), {major})
+
+    def test_the_oldest_browsers_named_are_those_the_page_is_built_for(self):
+        target = re.search(r"TARGET = \[(.*?)\]", read("web/bundle/page_parts.mjs")).group(1)
+        floor = dict(re.findall(r'"([a-z]+)([\d.]+)"', target))
+        chrome, firefox, safari = floor["chrome"], floor["firefox"], floor["safari"]
+        self.assertEqual(floor["edge"], chrome)
+        expected = {
+            "README.md": [f"Chrome or Edge {chrome}, Firefox {firefox}", f"Safari {safari}"],
+            "packaging/windows/LEGGIMI.txt.in": [
+                f"Chrome o Edge dalla versione {chrome}, Firefox dalla {firefox}",
+                f"Safari dalla {safari}", f"iOS o iPadOS {safari}"],
+            "web/src/page.html": [
+                f"Chrome o Edge dalla versione {chrome}, Firefox dalla {firefox}, "
+                f"Safari dalla {safari}", f"iOS o iPadOS {safari}"],
+        }
+        for name, phrases in expected.items():
+            text = " ".join(read(name).split())  # as it reads, whatever its lines
+            for phrase in phrases:
+                with self.subTest(document=name, phrase=phrase):
+                    self.assertIn(phrase, text)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("program", nargs="+")
+    args = parser.parse_args()
+    SOURCE, VERSION, PROGRAM = pathlib.Path(args.source), args.version, args.program
+    unittest.main(argv=sys.argv[:1], verbosity=2)
