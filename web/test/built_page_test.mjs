@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
-import { inflateRawSync } from "node:zlib";
+import { gzipSync, inflateRawSync } from "node:zlib";
 import * as parts from "../bundle/page_parts.mjs";
 import { readPng } from "./png.mjs";
 
@@ -32,6 +32,11 @@ test("each page's policy admits its own scripts and style, and nothing else", ()
     assert.doesNotMatch(own.policy, /unsafe-inline|blob:|https?:|\*/);
   }
   assert.doesNotMatch(page, /(src|href|action)=["']?https?:/);
+});
+
+test("the page is at most 80 KB as a web server sends it, gzipped", () => {
+  // A pupil's first visit over a school's or a phone's network: the page and its module whole.
+  assert.ok(gzipSync(page).length <= 80_000, `${gzipSync(page).length} bytes gzipped`);
 });
 
 test("the page carries the very module the program's tests run", async () => {
