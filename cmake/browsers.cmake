@@ -1,7 +1,7 @@
 # The browsers of the three engines the page is tested and measured in, each from Debian:
 # chromium, firefox-esr, and WebKitGTK's MiniBrowser (libwebkit2gtk-4.1-0) driven through
 # WebKitWebDriver (webkit2gtk-driver) in an Xvfb display (xvfb). Sets riduci_engines, the
-# environment that names those found for web/test/engines.mjs, and riduci_engines_missing, the
+# environment that names those found for web/test/support/engines.mjs, and riduci_engines_missing, the
 # packages of those not.
 find_program(CHROMIUM chromium)
 find_program(FIREFOX firefox-esr)

@@ -20,7 +20,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
-import { engines } from "../test/engines.mjs";
+import { engines } from "../test/support/engines.mjs";
 
 const [pagePath, nativePath] = process.argv.slice(2);
 // The bench's own build makes no page; the web preset's does.
@@ -119,9 +119,9 @@ async function enters(browser, view) {
 const setups = [];
 for (const engine of engines) {
   setups.push({ engine, name: engine.name, view: {} });
-  if (engine.name === "Chromium") {
+  if (engine.can.slowdown) {
     for (const slowdown of [4, 6]) {
-      setups.push({ engine, name: `Chromium, processor ${slowdown}x slower`, view: { slowdown } });
+      setups.push({ engine, name: `${engine.name}, processor ${slowdown}x slower`, view: { slowdown } });
     }
   }
 }

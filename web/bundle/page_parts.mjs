@@ -2,6 +2,7 @@
 // app's manifest, the sums), apart from the build's files so that they are tested without one.
 
 import { createHash } from "node:crypto";
+import { spans } from "../src/spans.mjs";
 
 // The oldest browsers the page supports, as the README and the page's own message name them:
 // Chrome and Edge 109 (the last for Windows 7 and 8), Firefox 115 (its ESR, the last for Windows
@@ -18,24 +19,15 @@ function escapeHtml(text) {
   return text.replace(/[&<>"]/g, (character) => `&#${character.charCodeAt(0)};`);
 }
 
-// What the program wrote before its first read (replay.mjs's pieces), as the page shows a step of
-// a run: one element with a span for each stream's stretch, numbered as the page's script numbers
-// them. Returns the HTML and the id of the last span, which names the field.
+// What the program wrote before its first read (replay.mjs's pieces), as the page's script shows
+// a step of a run (spans.mjs). Returns the HTML and the id of the last span, which names the field.
 export function firstWords(written) {
-  const stretches = [];
-  for (const { stream, text } of written) {
-    if (stretches.at(-1)?.stream === stream) {
-      stretches.at(-1).text += text;
-    } else if (text) {
-      stretches.push({ stream, text });
-    }
-  }
-  const id = (index) => `esecuzione-1-${index + 1}`;
+  const shown = spans(written, 1, 0);
   return {
-    html: `<span class="pezzo">${stretches
-      .map(({ stream, text }, index) => `<span class="${stream}" id="${id(index)}">${escapeHtml(text)}</span>`)
+    html: `<span class="pezzo">${shown
+      .map(({ stream, text, id }) => `<span class="${stream}" id="${id}">${escapeHtml(text)}</span>`)
       .join("")}</span>`,
-    lastId: id(stretches.length - 1),
+    lastId: shown[shown.length - 1].id,
   };
 }
 

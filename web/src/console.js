@@ -11,37 +11,34 @@
 
 import { countsAsKey } from "./keys.mjs";
 import { beyond, byStream, replay } from "./replay.mjs";
+import { spans } from "./spans.mjs";
 
 /* global RIDUCI_HELD -- true in the tests' copy of the page only, whose module waits for them */
 
 const terminal = document.getElementById("terminale");
 const screen = document.getElementById("schermo");
-const line = document.getElementById("riga");
+const lineForm = document.getElementById("riga");
 const field = document.getElementById("termini");
 const unsupported = document.getElementById("non-supportato");
 
 // Adds what the program wrote in one step of a run (PIECES, { stream, text } in order) to the
-// run, as one element with a span for each stream's stretch, each a single text node: a screen
-// reader hears a step's words once, whole and in the order they were written.
+// run, as one element holding the step's spans (spans.mjs).
 function show(run, pieces) {
-  const piece = document.createElement("span");
-  piece.className = "pezzo";
-  for (const { stream, text } of pieces) {
-    let span = piece.lastElementChild;
-    if (span?.className !== stream) {
-      span = document.createElement("span");
-      span.className = stream;
-      const before = run.element.querySelectorAll(".pezzo > span").length;
-      span.id = `esecuzione-${run.number}-${before + piece.children.length + 1}`;
-      piece.append(span);
-    }
-    span.textContent += text;
+  const pieceElement = document.createElement("span");
+  pieceElement.className = "pezzo";
+  const before = run.element.querySelectorAll(".pezzo > span").length;
+  for (const { stream, text, id } of spans(pieces, run.number, before)) {
+    const span = document.createElement("span");
+    span.className = stream;
+    span.id = id;
+    span.textContent = text;
+    pieceElement.append(span);
   }
   if (pieces.some(({ stream }) => stream === "errore")) {
     markError(run);
   }
-  run.element.append(piece);
-  piece.scrollIntoView({ block: "nearest" });
+  run.element.append(pieceElement);
+  pieceElement.scrollIntoView({ block: "nearest" });
 }
 
 // A run whose program reported an error is marked as such from then on: by a bar down its side,
@@ -65,12 +62,12 @@ function askForLine(run) {
   if (prompt) {
     field.setAttribute("aria-labelledby", prompt.id);
   }
-  line.hidden = false;
+  lineForm.hidden = false;
   field.value = "";
   field.focus({ preventScroll: true });
   // Firefox and WebKit do not scroll a focused field into view; the whole line, button
   // included, is brought in.
-  line.scrollIntoView({ block: "nearest" });
+  lineForm.scrollIntoView({ block: "nearest" });
 }
 
 // The line in the field is sent: shown after the prompt as a terminal echoes it, and added to
@@ -87,12 +84,13 @@ function send(run) {
   run.input = input;
 }
 
-// The program waits for a key: the focus goes to its words, PIECE, which name the pause, and the
-// pause ends at the next key or tap anywhere on the page that counts as the key (keys.mjs).
-function pause(piece) {
-  piece.tabIndex = -1;
-  piece.focus({ preventScroll: true });
-  line.hidden = true;
+// The program waits for a key: the focus goes to its words, PIECE_ELEMENT, which name the pause,
+// and the pause ends at the next key or tap anywhere on the page that counts as the key
+// (keys.mjs).
+function pause(pieceElement) {
+  pieceElement.tabIndex = -1;
+  pieceElement.focus({ preventScroll: true });
+  lineForm.hidden = true;
   return new Promise((resolve) => {
     const done = (event) => {
       if (!countsAsKey(event)) {
@@ -129,9 +127,9 @@ const refuse = (event) => event.preventDefault();
 // no other.
 function lineFrom(run) {
   return new Promise((resolve) => {
-    line.onsubmit = (event) => {
+    lineForm.onsubmit = (event) => {
       event.preventDefault();
-      line.onsubmit = refuse;
+      lineForm.onsubmit = refuse;
       send(run);
       resolve();
     };
@@ -141,17 +139,14 @@ function lineFrom(run) {
 // Carries a run on to its end, asking for a line or a key wherever the program waits for one.
 // SENDING, where given, is the line the run's field is already waiting for (the first run's).
 async function carryOn(ready, run, sending = null) {
-  for (;;) {
+  for (let waiting = sending; ; waiting = null) {
     const result = await step(await ready, run);
     if (result.wants === "line") {
-      if (!sending) {
+      if (!waiting) {
         askForLine(run);
-        sending = lineFrom(run);
       }
-      await sending;
-      sending = null;
+      await (waiting ?? lineFrom(run));
     } else if (result.wants === "key") {
-      sending = null;
       // The run's last words are the pause's own.
       await pause(run.element.lastElementChild);
       run.keyPressed = true;
@@ -161,14 +156,6 @@ async function carryOn(ready, run, sending = null) {
     }
   }
 }
-
-// A tablet opens its keyboard only for a field that was tapped, not for one focused by the page:
-// a tap anywhere on the prompt's line, or below it, puts the cursor in the field.
-terminal.addEventListener("click", (event) => {
-  if (!line.hidden && !line.contains(event.target)) {
-    field.focus();
-  }
-});
 
 // What the page needs of a browser beyond the common ground: WebAssembly, which some school
 // filters and iOS's Lockdown Mode turn off, and the raw deflate of DecompressionStream (Chrome
@@ -187,7 +174,7 @@ function supported() {
 // The module comes with the page, compressed and in base64 in a block of data after this script,
 // so that the page needs no other file (a browser reads no file beside a page opened from disk),
 // and so that the script is small to parse before the first paint.
-async function program() {
+async function compiledModule() {
   // The block of the module comes after this script, and a page served over a slow network, or
   // parsed on a slow processor, may be painted while it is still arriving: it is read whole.
   if (document.readyState === "loading") {
@@ -234,29 +221,42 @@ function firstRun() {
   return newRun(1, element, shown);
 }
 
+// The message that this browser cannot run riduci, alone: no prompt or field under it that
+// nothing would answer.
+function showUnsupported() {
+  terminal.hidden = true;
+  unsupported.hidden = false;
+}
+
 async function main() {
   keepForOffline();
   if (!supported()) {
-    terminal.hidden = true;
-    unsupported.hidden = false;
+    showUnsupported();
     throw new Error("WebAssembly or DecompressionStream is missing");
   }
+  // A tablet opens its keyboard only for a field that was tapped, not for one focused by the
+  // page: a tap anywhere on the prompt's line, or below it, puts the cursor in the field.
+  terminal.addEventListener("click", (event) => {
+    if (!lineForm.hidden && !lineForm.contains(event.target)) {
+      field.focus();
+    }
+  });
   // Whatever the page does until the module is ready, it never waits for it to start: the
   // module is decoded and compiled behind the first run's prompt.
-  const ready = program().catch((error) => {
-    terminal.hidden = true;
-    unsupported.hidden = false;
+  const ready = compiledModule().catch((error) => {
+    showUnsupported();
     throw error;
   });
   const first = firstRun();
   // The field takes the first line at once; a line sent before this script ran (start.js holds
   // it) is sent now. Either is answered once the module is ready.
-  let sending = lineFrom(first);
-  if ("inviata" in line.dataset) {
-    delete line.dataset.inviata;
-    line.onsubmit = refuse;
+  let sending = null;
+  if ("inviata" in lineForm.dataset) {
+    delete lineForm.dataset.inviata;
+    lineForm.onsubmit = refuse;
     send(first);
-    sending = null;
+  } else {
+    sending = lineFrom(first);
   }
   let run = first;
   for (let number = 2; ; number += 1) {

@@ -12,7 +12,7 @@
 // survivors; exits with 1 if any fault survived.
 
 import { spawnSync } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { faults } from "./faults.mjs";
@@ -42,8 +42,12 @@ const pageEnvironment = {
   RIDUCI_MODULE_FILE: join(build, "riduci.page.wasm"),
   RIDUCI_SCREENSHOT: join(build, "faults.png"),
 };
-const nodeTests = ["replay_test", "keys_test", "offline_test", "page_parts_test", "built_page_test"]
-  .map((name) => join(web, "test", `${name}.mjs`));
+// The Node tests: those that the pattern StrykerJS runs finds (a folder, then *suffix).
+const [folder, suffix] = JSON.parse(readFileSync(join(web, "stryker.config.json"), "utf8"))
+  .tap.testFiles[0].split("/*");
+const nodeTests = readdirSync(join(web, folder))
+  .filter((name) => name.endsWith(suffix))
+  .map((name) => join(web, folder, name));
 
 function rebuild() {
   const built = spawnSync("cmake", ["--build", build], { encoding: "utf8" });

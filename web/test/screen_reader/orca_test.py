@@ -214,7 +214,8 @@ class Orca:
             raise Failure(f"Orca said {phrase!r} {times} times: {self.said[since:]!r}")
 
     def never_alone(self, phrase, since):
-        """Fails if Orca said PHRASE after the mark SINCE but as part of the program's words."""
+        """Fails if, after the mark SINCE, Orca said PHRASE in an utterance without the pause's
+        words: PHRASE may be heard only as part of the step that ends with the pause."""
         alone = [said for said in self.said[since:] if phrase in said and PAUSE not in said]
         if alone:
             raise Failure(f"Orca said {phrase!r} on its own: {alone!r}")

@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { countsAsKey } from "../src/keys.mjs";
+import { countsAsKey } from "../../src/keys.mjs";
 
 const cases = [
   [{ type: "keydown", key: "x" }, true],

@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { cacheName, handles, staleCaches, worthKeeping } from "../src/offline.mjs";
+import { cacheName, handles, staleCaches, worthKeeping } from "../../src/offline.mjs";
 
 test("each release keeps its own cache", () => {
   assert.equal(cacheName("1.4.0"), "riduci-1.4.0");

@@ -7,8 +7,8 @@ import { readFile } from "node:fs/promises";
 import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
 import { gzipSync, inflateRawSync } from "node:zlib";
-import * as parts from "../bundle/page_parts.mjs";
-import { readPng } from "./png.mjs";
+import * as parts from "../../bundle/page_parts.mjs";
+import { readPng } from "../support/png.mjs";
 
 const page = await readFile(process.env.RIDUCI_PAGE, "utf8");
 const hosted = await readFile(join(process.env.RIDUCI_APP, "index.html"), "utf8");

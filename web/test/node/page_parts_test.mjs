@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { test } from "node:test";
-import * as parts from "../bundle/page_parts.mjs";
+import * as parts from "../../bundle/page_parts.mjs";
 
 const sha = (text) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
 const scripts = { start: "a()", script: "b()", style: "p{}" };

@@ -5,13 +5,24 @@
 // - WebKit (Safari on every iPad, iPhone and Mac), WebKitGTK's MiniBrowser driven by
 //   selenium-webdriver through WebKitWebDriver, in an Xvfb display of its own.
 //
-// engine.start() resolves with a browser; browser.open(url, view) with a tab; view is
-// { width, height, touch }, and in Chromium also { slowdown }, the processor slowed that many
-// times. A tab evaluates expressions in the page, waits for them, types,
-// presses keys and taps, and tells the errors the page met: each engine's own report
-// where it has one, and in every engine what a recorder inside the page caught (errors, refused
-// promises and policy violations). Every wait is bounded, so that a browser that hangs fails the
-// test instead of holding it.
+// engine.start() resolves with a browser; browser.open(url, view) with a tab. Every engine takes
+// these in view: width and height (of the page, in CSS pixels), waitForLoad (false: the tab is
+// handed over as the page begins to arrive), injecting (the test will put a script of its own in
+// the page) and persistent (a profile that keeps what a pupil's browser keeps). What else an
+// engine can do, engine.can says, and only then does it take the view that asks for it:
+// - touch: a phone's touch screen ({ touch: true });
+// - beforeThePage: a script run before the page's own ({ before: SOURCE });
+// - javaScriptOff: the page with JavaScript turned off ({ javaScript: false }), and the tab's
+//   shownText() and visible(selector), read without the page's scripts;
+// - slowdown: the processor slowed that many times ({ slowdown: N });
+// - forcedColours: the tab's forcedColours(on), high contrast as Windows gives it;
+// - appChecks: the tab's appErrors(), what the browser finds wrong with the page as an app;
+// - screenshot: the tab's screenshot(path).
+// An option an engine cannot honour is refused, not ignored. A tab evaluates expressions in the
+// page, waits for them, types, presses keys and taps, and tells the errors the page met: each
+// engine's own report where it has one, and in every engine what a recorder inside the page
+// caught (errors, refused promises and policy violations). Every wait is bounded, so that a
+// browser that hangs fails the test instead of holding it.
 //
 // Environment: RIDUCI_CHROMIUM, RIDUCI_FIREFOX, RIDUCI_WEBKIT_DRIVER and RIDUCI_MINIBROWSER name
 // the programs; an engine whose program is not named is left out.
@@ -48,6 +59,21 @@ export const RECORDER = `(() => {
   document.addEventListener("securitypolicyviolation", (event) =>
     riduciErrors.push(\`policy: \${event.violatedDirective} \${event.blockedURI}\`));
 })()`;
+
+const EVERY_ENGINE_TAKES = ["width", "height", "waitForLoad", "injecting", "persistent"];
+const VIEW_CAPABILITIES = { touch: "touch", before: "beforeThePage", javaScript: "javaScriptOff",
+  slowdown: "slowdown" };
+
+// The view, with the engine's defaults, once the engine is known to honour every part of it.
+function viewFor(engine, view) {
+  for (const option of Object.keys(view)) {
+    const capability = VIEW_CAPABILITIES[option];
+    if (!EVERY_ENGINE_TAKES.includes(option) && !engine.can[capability]) {
+      throw new Error(`${engine.name} cannot open a tab with ${option}`);
+    }
+  }
+  return { width: 1280, height: 800, touch: false, javaScript: true, ...view };
+}
 
 async function bounded(promise, what, time = WAIT) {
   let timer;
@@ -130,6 +156,32 @@ class ChromiumTab extends ProtocolTab {
     await this.page.addScriptTag({ content: source });
   }
 
+  async forcedColours(on) {
+    await this.page.emulateMedia({ forcedColors: on ? "active" : "none" });
+  }
+
+  // What Chromium finds wrong with the page as an app: its installability errors, and its
+  // manifest's.
+  async appErrors() {
+    const session = await this.context.newCDPSession(this.page);
+    const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+    const { errors } = await session.send("Page.getAppManifest");
+    return [...installabilityErrors, ...errors];
+  }
+
+  async screenshot(path) {
+    await this.page.screenshot({ path, fullPage: true });
+  }
+
+  // The page's text as it shows, and whether an element shows, read with no script in the page.
+  shownText() {
+    return this.page.innerText("body");
+  }
+
+  visible(selector) {
+    return this.page.isVisible(selector);
+  }
+
   async close() {
     await this.context.close();
     if (this.profile) {
@@ -161,16 +213,19 @@ class FirefoxTab extends ProtocolTab {
 const chromiumEngine = {
   name: "Chromium",
   program: process.env.RIDUCI_CHROMIUM,
+  can: { touch: true, beforeThePage: true, javaScriptOff: true, slowdown: true,
+    forcedColours: true, appChecks: true, screenshot: true },
   async start() {
+    const engine = this;
     const program = this.program;
     const browser = await chromium.launch({
       executablePath: program,
       args: chromiumArguments,
     });
     return {
-      native: browser,
-      async open(url, view = {}) {
-        const { width = 1280, height = 800, touch = false, javaScript = true, before } = view;
+      async open(url, asked = {}) {
+        const view = viewFor(engine, asked);
+        const { width, height, touch, javaScript, before } = view;
         // Only a test that puts a script of its own in the page (inject) waives the page's policy.
         const bypassCSP = Boolean(view.injecting);
         // slowdown: how many times slower the processor runs, as on a slow school Chromebook.
@@ -218,18 +273,21 @@ const chromiumEngine = {
   },
 };
 
+// Every tab of its browser's profile keeps what a pupil's browser keeps (persistent).
 const firefoxEngine = {
   name: "Firefox",
   program: process.env.RIDUCI_FIREFOX,
+  can: { touch: true, beforeThePage: true },
   async start() {
+    const engine = this;
     const browser = await puppeteer.launch({
       browser: "firefox",
       executablePath: this.program,
       headless: true,
     });
     return {
-      native: browser,
-      async open(url, { width = 1280, height = 800, touch = false, before, waitForLoad } = {}) {
+      async open(url, asked = {}) {
+        const { width, height, touch, before, waitForLoad } = viewFor(engine, asked);
         const page = await browser.newPage();
         await page.setViewport({ width, height, hasTouch: touch });
         await page.evaluateOnNewDocument(RECORDER);
@@ -259,14 +317,11 @@ class WebKitTab {
   }
 
   async evaluate(expression) {
-    const script =
-      typeof expression === "function" ? `return (${expression})()` : `return (${expression})`;
-    return bounded(this.driver.executeScript(script), "evaluate");
+    return bounded(this.driver.executeScript(`return (${expression})`), "evaluate");
   }
 
   async waitFor(expression, time = WAIT) {
-    const script =
-      typeof expression === "function" ? `return (${expression})()` : `return (${expression})`;
+    const script = `return (${expression})`;
     await this.driver.wait(async () => Boolean(await this.driver.executeScript(script)), time);
   }
 
@@ -333,10 +388,13 @@ async function started(command, args, options, descriptor) {
   return { child, line: written.trim() };
 }
 
+// Each tab is a session of its own, which keeps what a pupil's browser keeps (persistent).
 const webkitEngine = {
   name: "WebKit",
   program: process.env.RIDUCI_MINIBROWSER,
+  can: {},
   async start() {
+    const engine = this;
     const { child: display, line: number } = await bounded(
       started("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
         { stdio: ["ignore", "ignore", "ignore", "pipe"] }, 3),
@@ -376,7 +434,8 @@ const webkitEngine = {
       }
     };
     return {
-      async open(url, { width = 1280, height = 800, waitForLoad } = {}) {
+      async open(url, asked = {}) {
+        const { width, height, waitForLoad } = viewFor(engine, asked);
         const driver = await session(waitForLoad);
         await driver.manage().window().setRect({ width, height });
         const tab = new WebKitTab(driver);

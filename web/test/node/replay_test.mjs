@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { describe, test } from "node:test";
-import { beyond, byStream, replay } from "../src/replay.mjs";
+import { beyond, byStream, replay } from "../../src/replay.mjs";
 
 const PROMPT = "Assegna una frazione: (num den)  ";
 const RESULT = "La frazione ridotta risulta: ";

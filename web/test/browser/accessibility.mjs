@@ -1,0 +1,70 @@
+// Accessibility: what a screen reader is given to read, the focus a keyboard user follows, and
+// axe-core's checks of WCAG at each step of a run and on a phone. (The pause's focus is
+// pause.mjs's; the error run's mark, runs.mjs's; a real screen reader, screen_reader/.)
+
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { createRequire } from "node:module";
+import { test } from "node:test";
+import {
+  errorShown, fieldFocused, open, openAtPrompt, pageUrl, PROMPT, reduce, type, waitForRuns,
+} from "../support/page.mjs";
+
+export function register(session) {
+  test("what a screen reader reads: a title and a heading that say what the page does, a named log of the program's words alone", async (t) => {
+    const tab = await openAtPrompt(t, session.browser);
+    const page = await tab.evaluate(`(() => {
+      const log = document.querySelector('[role="log"]');
+      return { lang: document.documentElement.lang, title: document.title,
+        heading: document.querySelector("h1").textContent,
+        log: log.getAttribute("aria-label"), logged: log.querySelectorAll("input, button").length,
+        label: document.getElementById(document.getElementById("termini")
+          .getAttribute("aria-labelledby")).textContent };
+    })()`);
+    // Italian, so that a screen reader reads it with an Italian voice.
+    assert.deepEqual(page, {
+      lang: "it",
+      title: "riduci: ridurre una frazione ai minimi termini",
+      heading: "riduci: ridurre una frazione ai minimi termini",
+      log: "Schermo",
+      logged: 0,
+      label: PROMPT,
+    });
+  });
+
+  test("a keyboard user sees where the focus is: a ring around the field in the accent's colour", async (t) => {
+    const tab = await openAtPrompt(t, session.browser);
+    await fieldFocused(tab);
+    // Typing is what shows a ring where only the keyboard's focus has one.
+    await tab.typeKeys("1");
+    const ring = await tab.evaluate(`(() => {
+      const style = getComputedStyle(document.getElementById("termini"));
+      return [style.outlineStyle, parseFloat(style.outlineWidth) >= 2, style.outlineColor];
+    })()`);
+    assert.deepEqual(ring, ["solid", true, "rgb(255, 209, 102)"]);
+  });
+
+  test("axe finds no accessibility violation: at the prompt, after a result, at an error's pause, on a phone", async (t) => {
+    const axe = await readFile(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+    const tab = await open(t, session.browser, pageUrl, { injecting: true });
+    await waitForRuns(tab, [PROMPT]);
+    await tab.inject(axe);
+    const violations = async (where) => {
+      await tab.evaluate(`(window.riduciAxe = null, axe.run().then((result) => {
+        riduciAxe = result.violations.map((v) => v.id + ": " + v.nodes.map((n) => n.target).join(", "));
+      }), true)`);
+      await tab.waitFor(`window.riduciAxe !== null`, 30_000);
+      assert.deepEqual(await tab.evaluate(`riduciAxe`), [], where);
+    };
+    await fieldFocused(tab);
+    await violations("at the prompt");
+    await reduce(tab);
+    await violations("after a result");
+    await tab.press("x");
+    await type(tab, "abc");
+    await errorShown(tab);
+    await violations("at an error's pause");
+    await tab.resize(360, 740);
+    await violations("at 360 pixels");
+  });
+}

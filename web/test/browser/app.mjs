@@ -1,0 +1,79 @@
+// The installed app and offline use: the app folder served from a web host installs, its worker
+// keeps it, it opens and answers offline, and a new release replaces the kept page.
+
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { GENERATOR, host, KEPT, visitApp } from "../support/host.mjs";
+import {
+  assertNoErrors, open, PROMPT, reduce, until, waitForRuns,
+} from "../support/page.mjs";
+
+export function register(session) {
+  const { engine } = session;
+  const app = process.env.RIDUCI_APP;
+
+  test("served from a web host, the page installs as an app and opens and answers offline", async (t) => {
+    const server = await host(t, app);
+    const visit = await visitApp(t, session.browser, server, { persistent: true });
+    if (!visit) return;
+    const { tab } = visit;
+    if (engine.can.appChecks) {
+      assert.deepEqual(await tab.appErrors(), []);
+    }
+    server.stop();
+    await tab.reload();
+    await waitForRuns(tab, [PROMPT]);
+    await reduce(tab);
+    await assertNoErrors(tab);
+  });
+
+  test("an error from the host does not replace the kept page, which opens offline", async (t) => {
+    const server = await host(t, app);
+    const visit = await visitApp(t, session.browser, server);
+    if (!visit) return;
+    const { tab } = visit;
+    server.failing = 503;
+    await tab.reload();
+    await tab.waitFor(`document.title === "Errore"`);
+    server.stop();
+    await tab.reload();
+    await waitForRuns(tab, [PROMPT]);
+  });
+
+  test("from a host that will not serve its worker, the app opens and answers", async (t) => {
+    const server = await host(t, app, { missing: ["/sw.js"] });
+    const hosted = await open(t, session.browser, server.url);
+    await waitForRuns(hosted, [PROMPT]);
+    // Registrations of one worker are handled in turn: when the test's own is refused, the
+    // page's has been refused before it, and the page has met the refusal.
+    const refused = await hosted.evaluate(`"serviceWorker" in navigator ?
+      navigator.serviceWorker.register("sw.js").then(() => false, () => true) : null`);
+    if (refused !== null) {
+      assert.ok(refused && server.asked.includes("/sw.js"), "the worker was not asked for and refused");
+    }
+    // The browser may say that it refused the worker; the page's own code must not fail.
+    assert.deepEqual(await hosted.evaluate("window.riduciErrors ?? []"), []);
+    await reduce(hosted);
+  });
+
+  test("a new release replaces the kept page at the first visit with the network", async (t) => {
+    const server = await host(t, app);
+    const visit = await visitApp(t, session.browser, server);
+    if (!visit) return;
+    const { tab, version } = visit;
+    const next = process.env.RIDUCI_NEXT_VERSION;
+    assert.notEqual(version, next);
+    // Another web app of the same site keeps its offline copy.
+    await tab.evaluate(`caches.open("altra-app").then(() => true)`);
+    server.root = process.env.RIDUCI_NEXT_APP;
+    await tab.reload();
+    assert.equal(await tab.evaluate(GENERATOR), `riduci ${next}`);
+    await until(tab, KEPT(next), `the page kept for ${next} alone`);
+    assert.equal(await tab.evaluate(`caches.has("altra-app")`), true, "another app's cache went");
+    server.stop();
+    await tab.reload();
+    await waitForRuns(tab, [PROMPT]);
+    assert.equal(await tab.evaluate(GENERATOR), `riduci ${next}`);
+    await assertNoErrors(tab);
+  });
+}

@@ -1,0 +1,152 @@
+// Loading: the page from disk and from a host, whole, in pieces or over a slow network, before
+// and after its module is ready; and the browsers that cannot run riduci, told so.
+
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { pathToFileURL } from "node:url";
+import { openHosted } from "../support/host.mjs";
+import {
+  assertNoErrors, assertToldUnsupported, fieldFocused, open, openAtPrompt, pageUrl, PROMPT, READY,
+  reduce, REDUCED, typeInFocus, waitForRuns,
+} from "../support/page.mjs";
+
+export function register(session) {
+  const { engine } = session;
+
+  test("where the browser can run riduci, its message that it cannot shows nowhere", async (t) => {
+    const tab = await openAtPrompt(t, session.browser);
+    assert.equal(
+      await tab.evaluate(`document.getElementById("non-supportato").getClientRects().length`), 0);
+  });
+
+  test("from disk, the page asks for nothing but itself, its icon written inside it", async (t) => {
+    const tab = await openAtPrompt(t, session.browser);
+    await reduce(tab);
+    await tab.press("x");
+    await waitForRuns(tab, [`${REDUCED}\n`, PROMPT]);
+    const fetched = await tab.evaluate(
+      `performance.getEntriesByType("resource").map((entry) => entry.name)`,
+    );
+    const asked = [...tab.requests, ...fetched].filter(
+      (url) => url !== pageUrl && !url.startsWith("data:"),
+    );
+    assert.deepEqual(asked, [], "the page asked for more than itself");
+    await assertNoErrors(tab);
+  });
+
+  // The tests' copy of the page, whose module is ready only when released.
+  const held = pathToFileURL(process.env.RIDUCI_HELD_PAGE).href;
+  const release = (tab) => tab.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);
+  for (const [what, before, after] of [
+    ["a line sent before the module is ready is answered once it is", "12 18\n", ""],
+    ["keys typed before the module is ready are kept for the line", "12", " 18\n"],
+  ]) {
+    test(`${what}, and the page stays`, async (t) => {
+      const tab = await open(t, session.browser, held);
+      await waitForRuns(tab, [PROMPT]);
+      await fieldFocused(tab);
+      await tab.type("#termini", before.trimEnd());
+      if (before.endsWith("\n")) {
+        await tab.press("Enter");
+        await waitForRuns(tab, [`${PROMPT}${before}`]);
+        // Sent, the line leaves the field, though the answer is still to come.
+        assert.equal(await tab.evaluate(`document.getElementById("termini").value`), "");
+      }
+      // The module is compiled, and would be ready but for the hold.
+      await tab.waitFor(`performance.getEntriesByName("riduci:compiled").length > 0`);
+      assert.equal(await tab.evaluate(READY), false, "the module was not held");
+      if (after) {
+        assert.equal(await tab.evaluate(`document.getElementById("termini").value`), before);
+      }
+      await release(tab);
+      await tab.waitFor(READY);
+      if (after) {
+        await tab.type("#termini", after.trimEnd());
+        await tab.press("Enter");
+      }
+      await waitForRuns(tab, [REDUCED]);
+      assert.equal(await tab.evaluate(`location.href`), held);
+      await assertNoErrors(tab);
+    });
+  }
+
+  test("the single page from a web host asks for nothing more, not even a worker", async (t) => {
+    const { server, tab } = await openHosted(t, session.browser);
+    await waitForRuns(tab, [PROMPT]);
+    // Loaded, the page has asked for all it asks for while loading; a worker its policy would
+    // refuse, as an error the page records.
+    await tab.waitFor(`${READY} && document.readyState === "complete"`);
+    assert.deepEqual(server.asked, ["/riduci.html"]);
+    await assertNoErrors(tab);
+  });
+
+  test("over a slow network, the page starts its module only once it has all of it", async (t) => {
+    const { tab } = await openHosted(t, session.browser, { pause: 1500 });
+    await waitForRuns(tab, [PROMPT]);
+    await reduce(tab);
+    await assertNoErrors(tab);
+  });
+
+  test("arriving in two pieces, the page has its field focused when its first script comes", async (t) => {
+    // Cut between the form, whose field the browser may focus only while it is hidden, and the
+    // script that shows it.
+    const { tab } = await openHosted(t, session.browser,
+      { pause: 1500, cut: (page) => page.indexOf("<script>") });
+    await waitForRuns(tab, [PROMPT]);
+    await fieldFocused(tab);
+    await typeInFocus(tab, "12 18");
+    await waitForRuns(tab, [REDUCED]);
+    await assertNoErrors(tab);
+  });
+
+  test("a line sent before the page's main script has come is answered once it has", async (t) => {
+    // Cut just before the main script, after the first one.
+    const { server, tab } = await openHosted(t, session.browser,
+      { pause: 60_000, cut: (page) => page.indexOf("<script>", page.indexOf("</main>")) },
+      { waitForLoad: false });
+    await waitForRuns(tab, [PROMPT]);
+    await fieldFocused(tab);
+    await typeInFocus(tab, "12 18");
+    await tab.waitFor(`"inviata" in document.getElementById("riga").dataset`);
+    assert.equal(await tab.evaluate(`document.readyState`), "loading");
+    server.release();
+    await waitForRuns(tab, [REDUCED]);
+    await assertNoErrors(tab);
+  });
+
+  test("served with no charset, the page is read as UTF-8", async (t) => {
+    const { tab } = await openHosted(t, session.browser, { charset: null });
+    await waitForRuns(tab, [PROMPT]);
+    assert.equal(await tab.evaluate(`document.characterSet`), "UTF-8");
+    assert.match(await tab.evaluate(`document.getElementById("non-supportato").textContent`),
+      /non può eseguire riduci/);
+  });
+
+  // Only an engine that runs a script before the page's own can take an API away from it.
+  const beforeThePage = engine.can.beforeThePage ? test : test.skip;
+  for (const [lacking, removal] of [
+    ["DecompressionStream", "delete window.DecompressionStream"],
+    ["WebAssembly", "delete window.WebAssembly"],
+  ]) {
+    beforeThePage(`without ${lacking}, the page says in Italian that this browser cannot run riduci`, async (t) => {
+      const tab = await open(t, session.browser, pageUrl, { before: removal });
+      await assertToldUnsupported(tab);
+    });
+  }
+}
+
+// Once, in the first engine that can turn JavaScript off.
+export function registerOnce(engines) {
+  const engine = engines.find((candidate) => candidate.can.javaScriptOff);
+  (engine ? test : test.skip)("without JavaScript, the page says in Italian what to do", async (t) => {
+    const browser = await engine.start();
+    t.after(() => browser.close());
+    const tab = await open(t, browser, pageUrl, { javaScript: false });
+    const shown = await tab.shownText();
+    assert.match(shown, /non può eseguire riduci/);
+    assert.match(shown, /JavaScript/);
+    // No prompt that nothing would answer, and no field to type it in.
+    assert.ok(!shown.includes(PROMPT.trim()), "the prompt shows without JavaScript");
+    assert.equal(await tab.visible("#termini"), false);
+  });
+}

@@ -1,0 +1,59 @@
+// The pause: the focus on its words, the keys that read or move and do not end it, the keys and
+// taps that do.
+
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import {
+  assertNoErrors, fieldFocused, FOCUSED_PAUSE, openAtPrompt, PAUSE, PROMPT, recordKeys, reduce,
+  REDUCED, SHOWN_RUNS, type, waitForRuns,
+} from "../support/page.mjs";
+
+export function register(session) {
+  test("at the pause the focus is on the pause's words, and keys that read or move do not end it", async (t) => {
+    const tab = await openAtPrompt(t, session.browser);
+    await reduce(tab);
+    // The focus is on the run's last words, which end with the pause's, not on the page's body.
+    await tab.waitFor(`(${FOCUSED_PAUSE}) !== null`);
+    assert.ok((await tab.evaluate(FOCUSED_PAUSE)).endsWith(PAUSE),
+      await tab.evaluate(FOCUSED_PAUSE));
+    await recordKeys(tab);
+    const reading = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "PageUp", "PageDown",
+      "Home", "End", "Shift"];
+    for (const key of reading) {
+      await tab.press(key);
+    }
+    await tab.waitFor(`riduciKeys.length === ${reading.length}`);
+    assert.deepEqual(await tab.evaluate("riduciKeys"), reading.map((key) => [key, false]));
+    assert.notEqual(await tab.evaluate(FOCUSED_PAUSE), null, "the focus left the pause");
+    // Then a key that types: it is the key, and the next run asks for a line in the field.
+    await tab.press("x");
+    await waitForRuns(tab, [`${REDUCED}\n`, PROMPT]);
+    assert.deepEqual((await tab.evaluate("riduciKeys")).at(-1), ["x", true]);
+    await fieldFocused(tab);
+    // Tab moves on from the pause, and is not the key either.
+    await type(tab, "12 18");
+    await tab.waitFor(`(${FOCUSED_PAUSE}) !== null`);
+    await tab.press("Tab");
+    await tab.waitFor(`riduciKeys.at(-1)[0] === "Tab"`);
+    assert.deepEqual((await tab.evaluate("riduciKeys")).at(-1), ["Tab", false]);
+    await tab.evaluate(`document.querySelector(".schermo").click()`);
+    await waitForRuns(tab, [`${REDUCED}\n`, `${REDUCED}\n`, PROMPT]);
+    await assertNoErrors(tab);
+  });
+
+  test("at the pause a modifier alone is not the key, and the result stays", async (t) => {
+    const tab = await openAtPrompt(t, session.browser);
+    await reduce(tab);
+    // A modifier alone (Control, say, as Ctrl+C to copy the result begins) reaches the window
+    // unhandled by the page, whose handler runs first.
+    await recordKeys(tab);
+    await tab.press("Shift");
+    await tab.press("Control");
+    await tab.waitFor(`riduciKeys.length === 2`);
+    assert.deepEqual(await tab.evaluate("riduciKeys"), [["Shift", false], ["Control", false]]);
+    assert.deepEqual(await tab.evaluate(SHOWN_RUNS), [REDUCED]);
+    await tab.press("x");
+    await waitForRuns(tab, [`${REDUCED}\n`, PROMPT]);
+    await assertNoErrors(tab);
+  });
+}

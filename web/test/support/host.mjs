@@ -1,0 +1,112 @@
+// A web host for the browser tests, and what they need of the app it serves: a static server on
+// 127.0.0.1, started for a test and stopped when it ends, with hooks to make it fail, leave files
+// out or send a page as a slow network does; and the app's worker and offline copy, as the page
+// reports them.
+
+import { readFile } from "node:fs/promises";
+import { createServer } from "node:http";
+import { dirname, extname, join, normalize } from "node:path";
+import { open, PROMPT, until, waitForRuns } from "./page.mjs";
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+};
+
+// A static web host on 127.0.0.1 for the folder server.root, which a test may change. It records
+// the paths asked of it in server.asked; a test may make it answer every request with the error
+// server.failing, or leave out the paths in server.missing. With server.pause, in milliseconds,
+// it sends a page as a slow network may: in two pieces that far apart, cut where server.cut says
+// (a function of the page's text that gives the place), by default halfway through the page's
+// module; server.release() sends the rest at once. server.charset is the charset it names for a
+// page; null names none. SETUP, where given, sets these before the host starts.
+export async function host(t, root, setup = {}) {
+  const server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://host").pathname));
+    server.asked.push(path);
+    const file = join(server.root, path.endsWith("/") ? `${path}index.html` : path);
+    if (server.failing || server.missing.includes(path)) {
+      response.writeHead(server.failing ?? 404, { "Content-Type": "text/html" });
+      response.end("<!DOCTYPE html><title>Errore</title><p>Servizio non disponibile</p>");
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      let type = TYPES[extname(file)] ?? "application/octet-stream";
+      if (type.startsWith("text/html")) {
+        type = server.charset ? `text/html; charset=${server.charset}` : "text/html";
+      }
+      response.writeHead(200, { "Content-Type": type });
+      const cut = server.cut(body.toString("latin1"));
+      if (server.pause && cut >= 0) {
+        response.write(body.subarray(0, cut));
+        await new Promise((resolve) => {
+          server.release = resolve;
+          setTimeout(resolve, server.pause);
+        });
+        response.end(body.subarray(cut));
+        return;
+      }
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  Object.assign(server, {
+    root,
+    asked: [],
+    missing: [],
+    failing: null,
+    pause: 0,
+    cut: (page) => {
+      const module = page.indexOf('id="modulo">');
+      return module < 0 ? -1 : Math.floor((module + page.indexOf("</script>", module)) / 2);
+    },
+    charset: "utf-8",
+    ...setup,
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  server.url = `http://127.0.0.1:${server.address().port}/`;
+  server.stop = () => {
+    server.closeAllConnections();
+    server.close();
+  };
+  t.after(() => server.stop());
+  return server;
+}
+
+// Serves the folder that holds the single page, as SETUP sets the host, and opens the page there.
+export async function openHosted(t, browser, setup = {}, view = {}) {
+  const server = await host(t, dirname(process.env.RIDUCI_PAGE), setup);
+  const tab = await open(t, browser, `${server.url}riduci.html`, view);
+  return { server, tab };
+}
+
+// The version the page says it is.
+export const GENERATOR = `document.querySelector('meta[name="generator"]').content`;
+
+// Whether the app is kept for offline use at VERSION, and at that version alone.
+export const KEPT = (version) =>
+  `caches.keys().then((names) => JSON.stringify(names.filter((name) => name.startsWith("riduci-")))` +
+  ` === '["riduci-${version}"]')` +
+  `.then((only) => only && caches.match("./").then(Boolean))`;
+
+// Opens the app from the host, and waits until its worker controls the page and has kept it.
+// Resolves with the tab and the version kept, or, where the browser's automation runs no service
+// worker, skips the test and resolves with null.
+export async function visitApp(t, browser, server, view) {
+  const tab = await open(t, browser, server.url, view);
+  await waitForRuns(tab, [PROMPT]);
+  if (!(await tab.evaluate(`"serviceWorker" in navigator`))) {
+    t.skip("this browser's automation runs no service worker");
+    return null;
+  }
+  const version = (await tab.evaluate(GENERATOR)).replace("riduci ", "");
+  await until(tab, `navigator.serviceWorker.controller !== null`, "a worker in control");
+  await until(tab, KEPT(version), `the page kept for ${version}`);
+  return { tab, version };
+}
