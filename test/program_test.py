@@ -18,7 +18,10 @@ import sys
 import threading
 import unittest
 
-PROGRAM = []
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from processes import Program  # noqa: E402, the support folder is on the path only now
+
+PROGRAM = Program([])
 WINDOWS = False
 WEB = False
 
@@ -31,85 +34,15 @@ def newline():
     return b"\r\n" if WINDOWS else b"\n"
 
 
-# Wine's server ends a Windows process with SIGKILL when it has not gone a moment after its last
-# thread ended (the server polls it, then kills it). Under emulation on a busy machine a program
-# that has finished, its output written and its exit code given to Wine, can take that long to
-# go, and the status its parent sees is then SIGKILL's, not the program's. The program never
-# kills itself, and the tests' own limits end a hung program otherwise (an exception, or a
-# failure that says so), so under Wine such a status is told apart from a failing one: the run
-# is made again, a few times at most, and if the status is still lost, only the status goes
-# unchecked; the output is whole, and is checked.
-KILLED = -signal.SIGKILL
-ATTEMPTS = 3
-
-
-def killed_by_wine(status):
-    return WINDOWS and status == KILLED
-
-
-def again_if_killed(run_once):
-    """Returns what RUN_ONCE returns (a result with a returncode, or a tuple that begins with
-    it), running it again while Wine's server killed the program."""
-    for _ in range(ATTEMPTS - 1):
-        result = run_once()
-        status = result[0] if isinstance(result, tuple) else result.returncode
-        if not killed_by_wine(status):
-            return result
-        print("Wine's server killed the program as it ended: run again", file=sys.stderr)
-    return run_once()
-
-
 def run(typed, stdout=subprocess.PIPE, args=(), **how):
-    """Runs the program on the bytes TYPED (None with a standard input in HOW)."""
-    return again_if_killed(lambda: subprocess.run(
-        PROGRAM + list(args), input=typed, stdout=stdout, stderr=subprocess.PIPE, timeout=30,
-        **how))
-
-
-def run_measured(stdin, timeout=60):
-    """Runs the program; returns its status, output, errors and peak memory in KiB."""
-    return again_if_killed(lambda: run_measured_once(stdin, timeout))
-
-
-def run_measured_once(stdin, timeout):
-    process = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
-    received = {}
-
-    def drain(stream):
-        received[stream] = stream.read()
-        stream.close()
-
-    readers = [threading.Thread(target=drain, args=(s,)) for s in (process.stdout, process.stderr)]
-    for reader in readers:
-        reader.start()
-    hung = threading.Event()
-
-    def end_hung():
-        hung.set()
-        process.kill()
-
-    watchdog = threading.Timer(timeout, end_hung)
-    watchdog.start()
-    # The program may stop reading early: it needs no more.
-    with contextlib.suppress(BrokenPipeError):
-        process.stdin.write(stdin)
-    with contextlib.suppress(BrokenPipeError):
-        process.stdin.close()
-    for reader in readers:
-        reader.join()
-    _, status, usage = os.wait4(process.pid, 0)
-    watchdog.cancel()
-    if hung.is_set():
-        raise AssertionError(f"the program was still running after {timeout} s")
-    process.returncode = os.waitstatus_to_exitcode(status)
-    return process.returncode, received[process.stdout], received[process.stderr], usage.ru_maxrss
+    return PROGRAM.run(typed, stdout, args, **how)
 
 
 class ThroughPipes(unittest.TestCase):
     def assert_status(self, status, expected):
-        """The program's exit status is EXPECTED, unless Wine's server took it (above)."""
-        if killed_by_wine(status):
+        """The program's exit status is EXPECTED, unless Wine's server took it
+        (support/processes.py)."""
+        if PROGRAM.killed_by_wine(status):
             print("Wine's server killed the program each time as it ended: its status is lost",
                   file=sys.stderr)
             return
@@ -125,6 +58,22 @@ class ThroughPipes(unittest.TestCase):
             self.assertEqual(output, expected + PAUSE + b"\n")
         else:
             self.assertEqual(output, expected)
+
+    def assert_run(self, done, output, status, error=b""):
+        """A finished run wrote OUTPUT, then the pause's text; on standard error ERROR (bytes,
+        exactly, or a check of them); and ended with STATUS."""
+        self.assert_output_then_pause(done.stdout, output)
+        if callable(error):
+            error(done.stderr)
+        else:
+            self.assertEqual(done.stderr, error)
+        self.assert_status(done.returncode, status)
+
+    def one_error_line(self, errors):
+        """ERRORS is one line that says what is wrong and what to type."""
+        self.assertTrue(errors.startswith(b"Errore: "), errors)
+        self.assertEqual(errors.count(b"\n"), 1)
+        self.assertTrue(errors.endswith(b"separati da uno spazio." + newline()))
 
     def test_prints_exactly_the_prompt_and_the_result_line(self):
         cases = [
@@ -143,10 +92,7 @@ class ThroughPipes(unittest.TestCase):
         ]
         for typed, result in cases:
             with self.subTest(typed=typed):
-                done = run(typed)
-                self.assert_output_then_pause(done.stdout, PROMPT + RESULT + result + newline())
-                self.assertEqual(done.stderr, b"")
-                self.assert_status(done.returncode, 0)
+                self.assert_run(run(typed), PROMPT + RESULT + result + newline(), 0)
 
     def test_the_pause_speaks_italian(self):
         if not WINDOWS:
@@ -156,26 +102,18 @@ class ThroughPipes(unittest.TestCase):
         self.assertTrue(shown.startswith(b"Premere un tasto"), shown)
 
     def test_ignores_command_line_arguments(self):
-        done = run(b"12 18\n", args=["--help", "7", "9"])
-        self.assert_output_then_pause(done.stdout, PROMPT + RESULT + b"2/3" + newline())
-        self.assert_status(done.returncode, 0)
+        self.assert_run(run(b"12 18\n", args=["--help", "7", "9"]),
+                        PROMPT + RESULT + b"2/3" + newline(), 0)
 
     def test_input_that_is_not_two_terms_fails_with_one_line_of_explanation(self):
         for typed in [b"", b"12", b"-", b"12 -", b"abc 18", b"2147483648 1", b"1/2\n",
                       b"1 2,5\n", b"3 12.5"]:
             with self.subTest(typed=typed):
-                done = run(typed)
-                self.assert_output_then_pause(done.stdout, PROMPT)
-                self.assertTrue(done.stderr.startswith(b"Errore: "), done.stderr)
-                self.assertEqual(done.stderr.count(b"\n"), 1)
-                self.assertTrue(done.stderr.endswith(b"separati da uno spazio." + newline()))
-                self.assert_status(done.returncode, 1)
+                self.assert_run(run(typed), PROMPT, 1, self.one_error_line)
 
     def test_no_input_at_all_fails_as_missing_input(self):
-        done = run(None, stdin=subprocess.DEVNULL)
-        self.assert_output_then_pause(done.stdout, PROMPT)
-        self.assertTrue(done.stderr.startswith(b"Errore: manca il numeratore."))
-        self.assert_status(done.returncode, 1)
+        self.assert_run(run(None, stdin=subprocess.DEVNULL), PROMPT, 1, lambda errors:
+                        self.assertTrue(errors.startswith(b"Errore: manca il numeratore.")))
 
     def test_input_that_cannot_be_read_is_reported_as_such(self):
         if WINDOWS:
@@ -187,11 +125,8 @@ class ThroughPipes(unittest.TestCase):
         for name, how in [("a folder", {"stdin": folder}),
                           ("closed", {"preexec_fn": lambda: os.close(0)})]:
             with self.subTest(stdin=name):
-                done = run(None, **how)
-                self.assert_output_then_pause(done.stdout, PROMPT)
-                self.assertEqual(done.stderr,
-                                 b"Errore: non e' stato possibile leggere il numeratore.\n")
-                self.assert_status(done.returncode, 1)
+                self.assert_run(run(None, **how), PROMPT, 1,
+                                b"Errore: non e' stato possibile leggere il numeratore.\n")
 
     def test_input_at_the_extremes_gets_a_clear_answer_in_constant_memory(self):
         megabyte = 1 << 20
@@ -211,8 +146,8 @@ class ThroughPipes(unittest.TestCase):
             with self.subTest(typed=typed[:20] + b"..."):
                 # A child's peak memory counts this process's own from before the child started
                 # the program, so the baseline is taken with the same input already in memory.
-                _, _, _, baseline = run_measured(b"12 18\n")
-                returncode, out, err, peak = run_measured(typed)
+                _, _, _, baseline = PROGRAM.run_measured(b"12 18\n")
+                returncode, out, err, peak = PROGRAM.run_measured(typed)
                 self.assert_status(returncode, status)
                 self.assert_output_then_pause(out, output)
                 self.assertTrue(err.startswith(error), err[:200])
@@ -228,8 +163,8 @@ class ThroughPipes(unittest.TestCase):
             with self.subTest(repeated=repeated):
                 def run_once(repeated=repeated):
                     endless, feeding = os.pipe()
-                    process = subprocess.Popen(PROGRAM, stdin=endless, stdout=subprocess.PIPE,
-                                               stderr=subprocess.PIPE)
+                    process = subprocess.Popen(PROGRAM.command, stdin=endless,
+                                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                     os.close(endless)
 
                     def feed(end=feeding, data=repeated * 65536):
@@ -244,7 +179,7 @@ class ThroughPipes(unittest.TestCase):
                         process.kill()
                     return process.returncode, out, err
 
-                returncode, out, err = again_if_killed(run_once)
+                returncode, out, err = PROGRAM.again_if_killed(run_once)
                 self.assert_status(returncode, 1)
                 self.assert_output_then_pause(out, PROMPT)
                 self.assertTrue(err.startswith(error), err)
@@ -262,7 +197,8 @@ class ThroughPipes(unittest.TestCase):
             # SIGPIPE ignored, as some callers leave it: the write fails instead of ending the
             # process.
             process = subprocess.Popen(
-                PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                PROGRAM.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE,
                 preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
             try:
                 # The prompt arrives while the program waits for its input: it was flushed first.
@@ -285,30 +221,20 @@ class ThroughPipes(unittest.TestCase):
                     process.kill()
                     process.wait()
 
-        status, errors = again_if_killed(run_once)
+        status, errors = PROGRAM.again_if_killed(run_once)
         self.assert_status(status, 1)
         self.assertTrue(errors.startswith(b"Errore: non e' stato possibile scrivere"), errors)
 
 
-# A small job-control shell, as the program meets one in a terminal: it leads the session, starts
-# the program as the foreground process group, and reports on the pipe given as its first
-# argument the program's pid, every stop, and the exit status. Being the program's parent in the
-# same session, it keeps the program's process group from being orphaned, so a stop signal stops
-# it as it would under a real shell. After a stop it takes the terminal back, as a shell does,
-# and waits for a command on the pipe given as its second argument: "fg" gives the terminal to
-# the program and continues it, "bg" continues it in the background. On SIGUSR1 it takes the
-# terminal back while the program runs, and reports that it did. Its other arguments: the signals
-# that it and the program ignore, comma-separated without SIG ("HUP" as under nohup, or "-" for
-# none), a file for the program's standard output or "-" for the terminal, and the program.
-
 if __name__ == "__main__":
-    PROGRAM = sys.argv[1:]
-    if PROGRAM[:1] == ["--windows"]:
+    command = sys.argv[1:]
+    if command[:1] == ["--windows"]:
         WINDOWS = True
-        PROGRAM = PROGRAM[1:]
-    elif PROGRAM[:1] == ["--web"]:
+        command = command[1:]
+    elif command[:1] == ["--web"]:
         WEB = True
-        PROGRAM = PROGRAM[1:]
-    if not PROGRAM:
+        command = command[1:]
+    if not command:
         sys.exit(__doc__)
+    PROGRAM = Program(command, WINDOWS)
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -38,8 +38,7 @@ class OnATerminal(TerminalTestCase):
         for key in keys:
             with self.subTest(key=key[0][:10]):
                 if key != keys[0]:
-                    self.tearDown()
-                    self.start()
+                    self.restart()
                 self.read_until(PROMPT)
                 self.assert_still_waiting()
                 os.write(self.master, b"12 18\n")
@@ -67,7 +66,7 @@ class OnATerminal(TerminalTestCase):
         self.assertEqual(termios.tcgetattr(self.slave), self.before)
 
     def test_the_pause_waits_on_the_terminal_when_the_output_goes_to_a_file(self):
-        self.tearDown()
+        self.finish()
         with tempfile.TemporaryDirectory() as folder:
             output = os.path.join(folder, "risultato.txt")
             self.start(output=output)
@@ -92,8 +91,7 @@ class OnATerminal(TerminalTestCase):
         for ending in [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM]:
             with self.subTest(signal=ending.name):
                 if ending != signal.SIGHUP:
-                    self.tearDown()
-                    self.start()
+                    self.restart()
                 self.reach_the_pause(b"6 3\n")
                 self.assertNotEqual(termios.tcgetattr(self.slave), self.before)
                 os.kill(self.pid, ending)
@@ -101,8 +99,7 @@ class OnATerminal(TerminalTestCase):
                 self.assertEqual(termios.tcgetattr(self.slave), self.before)
 
     def test_a_hangup_the_caller_ignored_stays_ignored(self):
-        self.tearDown()
-        self.start(ignored="HUP")
+        self.restart(ignored="HUP")
         self.reach_the_pause()
         os.kill(self.pid, signal.SIGHUP)
         self.assert_still_waiting()
@@ -110,8 +107,7 @@ class OnATerminal(TerminalTestCase):
         self.assertEqual(self.status(), 0)
 
     def test_a_terminal_that_goes_away_ends_the_pause_even_with_hangups_ignored(self):
-        self.tearDown()
-        self.start(ignored="HUP")
+        self.restart(ignored="HUP")
         self.reach_the_pause()
         os.close(self.master)
         self.master = None
@@ -153,8 +149,7 @@ class OnATerminal(TerminalTestCase):
         self.assert_key_ends_the_pause()
 
     def test_a_stop_that_the_kernel_discards_leaves_the_pause_waiting_for_a_key(self):
-        self.tearDown()
-        self.start(alone=True)
+        self.restart(alone=True)
         self.reach_the_pause()
         raw = termios.tcgetattr(self.slave)
         os.kill(self.pid, signal.SIGTSTP)
@@ -181,8 +176,7 @@ class OnATerminal(TerminalTestCase):
         # slow to send it within that time tries again.
         for attempt in range(5):
             if attempt:
-                self.tearDown()
-                self.start()
+                self.restart()
             self.reach_the_pause()
             first_byte = time.monotonic()
             os.write(self.master, b"\x1b")
@@ -199,8 +193,7 @@ class OnATerminal(TerminalTestCase):
         # With SIGTTIN ignored, a read from the background fails instead of stopping the program.
         # Putting the terminal back from the background then stops it, as it stops any job that
         # changes the terminal; brought back, it ends.
-        self.tearDown()
-        self.start(ignored="TTIN")
+        self.restart(ignored="TTIN")
         self.reach_the_pause()
         raw = termios.tcgetattr(self.slave)
         os.kill(self.shell.pid, signal.SIGUSR1)
@@ -219,7 +212,7 @@ class OnATerminal(TerminalTestCase):
     def test_a_stop_after_the_pause_leaves_the_terminal_as_it_was(self):
         # The pause's handlers are gone once it ends: a stop and a continue while the last line
         # waits on a full standard output must not make the terminal key-at-a-time again.
-        self.tearDown()
+        self.finish()
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder)
         output = os.path.join(folder, "risultato")
@@ -254,8 +247,7 @@ class OnATerminal(TerminalTestCase):
         if terminal.HOLD_CALL is None:
             self.skipTest("holding a call needs a library built for the machine that runs the "
                           "program, and the program run by the kernel, not by an emulator")
-        self.tearDown()
-        self.start(hold=(call, when))
+        self.restart(hold=(call, when))
 
     # The pause calls tcsetattr twice: the first call makes the terminal key-at-a-time, the
     # second puts it back. The tests below hold one of them, to widen a race that would

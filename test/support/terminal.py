@@ -42,58 +42,8 @@ POLLING = ("poll_schedule_timeout", "do_poll", "do_sys_poll")
 WRITING = ("pipe_write", "anon_pipe_write")
 
 
-
-# the program as the foreground process group, and reports on the pipe given as its first
-# argument the program's pid, every stop, and the exit status. Being the program's parent in the
-# same session, it keeps the program's process group from being orphaned, so a stop signal stops
-# it as it would under a real shell. After a stop it takes the terminal back, as a shell does,
-# and waits for a command on the pipe given as its second argument: "fg" gives the terminal to
-# the program and continues it, "bg" continues it in the background. On SIGUSR1 it takes the
-# terminal back while the program runs, and reports that it did. Its other arguments: the signals
-# that it and the program ignore, comma-separated without SIG ("HUP" as under nohup, or "-" for
-# none), a file for the program's standard output or "-" for the terminal, and the program.
-SHELL = r"""
-import os, resource, signal, sys
-report, commands = int(sys.argv[1]), os.fdopen(int(sys.argv[2]), "rb", buffering=0)
-ignored = [signal.Signals["SIG" + name] for name in sys.argv[3].split(",") if name != "-"]
-output, program = sys.argv[4], sys.argv[5:]
-signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-for name in ignored:
-    signal.signal(name, signal.SIG_IGN)
-
-def take_the_terminal(*_):
-    os.tcsetpgrp(0, os.getpgrp())
-    os.write(report, b"took %d\n" % os.getpgrp())
-
-signal.signal(signal.SIGUSR1, take_the_terminal)
-pid = os.fork()
-if pid == 0:
-    os.setpgid(0, 0)
-    os.tcsetpgrp(0, os.getpid())
-    for restored in {signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ} - set(ignored):
-        signal.signal(restored, signal.SIG_DFL)
-    if output != "-":
-        os.dup2(os.open(output, os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)
-    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-    os.execvp(program[0], program)
-try:
-    os.setpgid(pid, pid)
-except PermissionError:
-    pass  # the program has already done it and started
-os.tcsetpgrp(0, pid)
-os.write(report, b"pid %d\n" % pid)
-while True:
-    _, status = os.waitpid(pid, os.WUNTRACED)
-    if os.WIFSTOPPED(status):
-        os.tcsetpgrp(0, os.getpgrp())
-        os.write(report, b"stopped %d\n" % os.WSTOPSIG(status))
-        if commands.readline() == b"fg\n":
-            os.tcsetpgrp(0, pid)
-        os.killpg(pid, signal.SIGCONT)
-    else:
-        os.write(report, b"ended %d\n" % os.waitstatus_to_exitcode(status))
-        break
-"""
+# The job-control shell the program runs under (job_control_shell.py says what it does).
+SHELL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "job_control_shell.py")
 
 
 class TerminalTestCase(unittest.TestCase):
@@ -105,7 +55,9 @@ class TerminalTestCase(unittest.TestCase):
     def start(self, ignored="-", output="-", alone=False, hold=None):
         """Starts the program under the shell, or with alone=True as the leader of a session of
         its own, as a terminal window runs it: then no shell could continue it after a stop.
-        hold=(N, "before" or "after") holds the program's Nth tcsetattr call until let_go()."""
+        hold=(N, "before" or "after") holds the program's Nth tcsetattr call until let_go().
+        What it starts is ended and closed when the test ends (finish), or at restart()."""
+        self.addCleanup(self.finish)
         self.master, self.slave = os.openpty()
         self.before = termios.tcgetattr(self.slave)
         self.pending_reports = b""
@@ -128,7 +80,7 @@ class TerminalTestCase(unittest.TestCase):
             reports, report_end = os.pipe()
             command_end, self.commands = os.pipe()
             self.shell = subprocess.Popen(
-                [sys.executable, "-c", SHELL, str(report_end), str(command_end), ignored, output]
+                [sys.executable, SHELL, str(report_end), str(command_end), ignored, output]
                 + program, pass_fds=(report_end, command_end) + kept, **on_the_terminal)
             kept += (report_end, command_end)
             self.reports = reports
@@ -137,7 +89,15 @@ class TerminalTestCase(unittest.TestCase):
         if not alone:
             self.pid = int(self.next_report(b"pid"))
 
-    def tearDown(self):
+    def restart(self, **how):
+        """Ends the program and its terminal, and starts them again as start() does."""
+        self.finish()
+        self.start(**how)
+
+    def finish(self):
+        """Ends the program, and its shell, and closes their terminal and pipes."""
+        if self.shell is None:
+            return
         if self.shell.poll() is None:
             with contextlib.suppress(ProcessLookupError):
                 os.kill(self.pid, signal.SIGKILL)
@@ -150,6 +110,7 @@ class TerminalTestCase(unittest.TestCase):
                     self.slave):
             if end is not None:
                 os.close(end)
+        self.shell = None
 
     def next_report(self, kind, timeout=10):
         """Waits for the shell's next report, which must be of this kind; returns its value."""

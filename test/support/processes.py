@@ -1,0 +1,89 @@
+"""The built program as a process, run through pipes for the tests, on this machine or under Wine.
+
+Wine's server ends a Windows process with SIGKILL when it has not gone a moment after its last
+thread ended (the server polls it, then kills it). Under emulation on a busy machine a program
+that has finished, its output written and its exit code given to Wine, can take that long to go,
+and the status its parent sees is then SIGKILL's, not the program's. The program never kills
+itself, and the tests' own limits end a hung program otherwise (an exception, or a failure that
+says so), so under Wine such a status is told apart from a failing one: the run is made again, a
+few times at most, and if the status is still lost, only the status goes unchecked; the output is
+whole, and is checked.
+"""
+
+import contextlib
+import os
+import signal
+import subprocess
+import sys
+import threading
+
+KILLED = -signal.SIGKILL
+ATTEMPTS = 3
+
+
+class Program:
+    """The command that starts the program; WINDOWS when it is a Windows program under Wine."""
+
+    def __init__(self, command, windows=False):
+        self.command = list(command)
+        self.windows = windows
+
+    def killed_by_wine(self, status):
+        return self.windows and status == KILLED
+
+    def again_if_killed(self, run_once):
+        """Returns what RUN_ONCE returns (a result with a returncode, or a tuple that begins with
+        it), running it again while Wine's server killed the program."""
+        for _ in range(ATTEMPTS - 1):
+            result = run_once()
+            status = result[0] if isinstance(result, tuple) else result.returncode
+            if not self.killed_by_wine(status):
+                return result
+            print("Wine's server killed the program as it ended: run again", file=sys.stderr)
+        return run_once()
+
+    def run(self, typed, stdout=subprocess.PIPE, args=(), **how):
+        """Runs the program on the bytes TYPED (None with a standard input in HOW)."""
+        return self.again_if_killed(lambda: subprocess.run(
+            self.command + list(args), input=typed, stdout=stdout, stderr=subprocess.PIPE,
+            timeout=30, **how))
+
+    def run_measured(self, stdin, timeout=60):
+        """Runs the program; returns its status, output, errors and peak memory in KiB."""
+        return self.again_if_killed(lambda: self._run_measured_once(stdin, timeout))
+
+    def _run_measured_once(self, stdin, timeout):
+        process = subprocess.Popen(self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        received = {}
+
+        def drain(stream):
+            received[stream] = stream.read()
+            stream.close()
+
+        readers = [threading.Thread(target=drain, args=(s,))
+                   for s in (process.stdout, process.stderr)]
+        for reader in readers:
+            reader.start()
+        hung = threading.Event()
+
+        def end_hung():
+            hung.set()
+            process.kill()
+
+        watchdog = threading.Timer(timeout, end_hung)
+        watchdog.start()
+        # The program may stop reading early: it needs no more.
+        with contextlib.suppress(BrokenPipeError):
+            process.stdin.write(stdin)
+        with contextlib.suppress(BrokenPipeError):
+            process.stdin.close()
+        for reader in readers:
+            reader.join()
+        _, status, usage = os.wait4(process.pid, 0)
+        watchdog.cancel()
+        if hung.is_set():
+            raise AssertionError(f"the program was still running after {timeout} s")
+        process.returncode = os.waitstatus_to_exitcode(status)
+        return (process.returncode, received[process.stdout], received[process.stderr],
+                usage.ru_maxrss)
