@@ -1,6 +1,7 @@
 # RIDUCI_LINT turns the analysers into tests: clang-format over every C++ file, clang-tidy and
-# cppcheck over the program's sources, groff and man over the manual pages. Each fails on any
-# finding.
+# cppcheck over the program's sources, groff and man over the manual pages, pyflakes over every
+# Python file and shellcheck over every shell script (the job-control shell of the terminal
+# tests, the release's tests and CI's own among them). Each fails on any finding.
 
 if(RIDUCI_LINT)
   find_program(CLANG_FORMAT clang-format REQUIRED)
@@ -8,6 +9,8 @@ if(RIDUCI_LINT)
   find_program(CPPCHECK cppcheck REQUIRED)
   find_program(GROFF groff REQUIRED)
   find_program(MAN man REQUIRED)
+  find_program(PYFLAKES pyflakes3 REQUIRED)  # python3-pyflakes
+  find_program(SHELLCHECK shellcheck REQUIRED)
 
   file(GLOB_RECURSE riduci_all_sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/src/*.[ch]pp ${PROJECT_SOURCE_DIR}/test/*.[ch]pp
@@ -28,5 +31,13 @@ if(RIDUCI_LINT)
   add_test(NAME man_pages COMMAND ${PROJECT_SOURCE_DIR}/doc/check_man_pages.sh
                                   ${PROJECT_BINARY_DIR}/packaging/riduci.1
                                   ${PROJECT_BINARY_DIR}/packaging/riduci.it.1)
-  set_tests_properties(clang_format clang_tidy cppcheck man_pages PROPERTIES LABELS lint)
+  file(GLOB_RECURSE riduci_python CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/test/*.py
+       ${PROJECT_SOURCE_DIR}/packaging/*.py ${PROJECT_SOURCE_DIR}/web/test/*.py)
+  file(GLOB_RECURSE riduci_shell CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/test/*.sh
+       ${PROJECT_SOURCE_DIR}/doc/*.sh ${PROJECT_SOURCE_DIR}/bench/*.sh
+       ${PROJECT_SOURCE_DIR}/web/test/*.sh)
+  add_test(NAME python_lint COMMAND ${PYFLAKES} ${riduci_python})
+  add_test(NAME shell_lint COMMAND ${SHELLCHECK} ${riduci_shell} ${PROJECT_SOURCE_DIR}/.ci/run)
+  set_tests_properties(clang_format clang_tidy cppcheck man_pages python_lint shell_lint
+                       PROPERTIES LABELS lint)
 endif()

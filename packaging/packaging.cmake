@@ -217,3 +217,24 @@ keeps its own sign. On a terminal it then waits for a key. Its texts are
 Italian.")
 endif()
 include(CPack)
+
+# The packages, checked as a user and a technician would meet them, once CPack has made them:
+# the workflows that pack run these tests (label package) after the package step.
+if(RIDUCI_PACKAGE_TESTS)
+  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    add_test(NAME windows_zip
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test/windows_zip_test.py --program
+                     $<TARGET_FILE:riduci> ${PROJECT_BINARY_DIR})
+    set_tests_properties(windows_zip PROPERTIES LABELS package)
+  elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # What file(1) says of a program for each processor.
+    set(riduci_machine_amd64 "x86-64")
+    set(riduci_machine_arm64 "ARM aarch64")
+    set(riduci_machine_armhf "ARM, EABI5")
+    add_test(NAME linux_packages
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test/linux_packages_test.py
+                     --architecture ${riduci_debian_arch} --machine
+                     ${riduci_machine_${riduci_debian_arch}} ${PROJECT_BINARY_DIR})
+    set_tests_properties(linux_packages PROPERTIES LABELS package)
+  endif()
+endif()

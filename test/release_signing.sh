@@ -64,6 +64,7 @@ password=$(cat "$keys/password")
 
 # The time-stamping authority, until the test ends.
 coproc authority { exec python3 "$source/test/support/timestamp_authority.py" "$keys/authority"; }
+# shellcheck disable=SC2154 # coproc names the authority's pid authority_PID
 trap 'kill "$authority_PID" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$keys"' EXIT
 read -r -t 30 timestamp_url <&"${authority[0]}" || fail "the time-stamping authority did not start"
 
@@ -85,8 +86,9 @@ echo "a key with the wrong password"
 if RIDUCI_SIGN_PKCS12=$keys/signer.p12 RIDUCI_SIGN_PASSWORD_FILE=$keys/wrong-password release; then
   fail "the release was built with a key whose password is wrong"
 fi
-grep -q "Could not sign" "$keys/dist.log" && grep -q "refused the key" "$keys/dist.log" ||
+if ! grep -q "Could not sign" "$keys/dist.log" || ! grep -q "refused the key" "$keys/dist.log"; then
   fail "the failure does not say that the key was refused: $(tail -n 20 "$keys/dist.log")"
+fi
 no_windows_files_left
 
 echo "a time-stamping service that cannot be reached"
@@ -118,7 +120,7 @@ for file in "$signed/riduci.exe" "$signed/riduci.msi"; do
   cp "$file" "$tampered"
   offset=$(($(stat -c %s "$file") / 3))
   byte=$(od -An -tu1 -j "$offset" -N1 "$tampered" | tr -d ' ')
-  printf "\\$(printf '%03o' $(((byte + 1) % 256)))" |
+  printf '%b' "\\$(printf '%03o' $(((byte + 1) % 256)))" |
     dd of="$tampered" bs=1 seek="$offset" conv=notrunc status=none
   if osslsigncode verify -CAfile "$keys/ca.pem" -in "$tampered" >/dev/null 2>&1; then
     fail "$(basename "$file") still verifies after a byte was changed"
@@ -176,7 +178,7 @@ echo "  every file is the published one, and the published SHA256SUMS checks"
 msi=$(basename "$published"/riduci-*-win32.msi)
 offset=$(($(stat -c %s "$published/$msi") / 3))
 byte=$(od -An -tu1 -j "$offset" -N1 "$published/$msi" | tr -d ' ')
-printf "\\$(printf '%03o' $(((byte + 1) % 256)))" |
+printf '%b' "\\$(printf '%03o' $(((byte + 1) % 256)))" |
   dd of="$published/$msi" bs=1 seek="$offset" conv=notrunc status=none
 if RIDUCI_SIGNATURES_FROM=$published release; then
   fail "a release rebuilt against a published installer that was changed passed"
