@@ -16,8 +16,10 @@
 // from riduci-maskable.svg, written beside OUTPUT: the drawing on a background that fills the
 // square, inside the circle that every platform's mask keeps.
 //
-// Usage: node build_page.mjs [--held] MODULE VERSION OUTPUT APP
-// --held builds the tests' copy of the page, whose module is ready only when they say so.
+// Usage: node build_page.mjs [--held | --unparsable] MODULE VERSION OUTPUT APP
+// --held builds the tests' copy of the page, whose module is ready only when they say so;
+// --unparsable, the tests' copy whose main script no engine can parse, as an older engine
+// cannot parse the page's.
 
 import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { basename, dirname, join } from "node:path";
@@ -29,7 +31,10 @@ import { replay } from "../src/replay.mjs";
 import * as parts from "./page_parts.mjs";
 
 const { values: options, positionals } = parseArgs({
-  options: { held: { type: "boolean", default: false } },
+  options: {
+    held: { type: "boolean", default: false },
+    unparsable: { type: "boolean", default: false },
+  },
   allowPositionals: true,
 });
 const [modulePath, version, output, app] = positionals;
@@ -56,8 +61,12 @@ const bundle = async (entry, define) =>
       define,
     })
   ).outputFiles[0].text.trim();
-const script = parts.inScript(await bundle("console.js", { RIDUCI_HELD: String(options.held) }));
-const start = parts.inScript((await transform(await read("start.js"), { minify: true, target: parts.TARGET })).code.trim());
+const script = parts.inScript(
+  (await bundle("console.js", { RIDUCI_HELD: String(options.held) })) + (options.unparsable ? "\n}" : ""),
+);
+// The first script must run in any engine that runs JavaScript, so that it can say that the page
+// cannot: minified for ES5, which keeps esbuild from writing newer syntax into it.
+const start = parts.inScript((await transform(await read("start.js"), { minify: true, target: "es5" })).code.trim());
 // Deflated, the module takes a third of the room, and the page decompresses it natively.
 const module = parts.inScript(deflateRawSync(moduleBytes, { level: 9 }).toString("base64"));
 const style = (await read("page.css")).trim();

@@ -15,6 +15,11 @@ import { spans } from "./spans.mjs";
 
 /* global RIDUCI_HELD -- true in the tests' copy of the page only, whose module waits for them */
 
+// The first script (start.js) shows the message that this browser cannot run riduci if, once the
+// page has loaded, this script has not said that it runs: an engine that cannot parse it never
+// runs it. The first script also decides whether the browser has what riduci needs.
+window.riduciAvviato = true;
+
 const terminal = document.getElementById("terminale");
 const screen = document.getElementById("schermo");
 const lineForm = document.getElementById("riga");
@@ -157,20 +162,6 @@ async function carryOn(ready, run, sending = null) {
   }
 }
 
-// What the page needs of a browser beyond the common ground: WebAssembly, which some school
-// filters and iOS's Lockdown Mode turn off, and the raw deflate of DecompressionStream (Chrome
-// 103, Firefox 113, Safari 16.4).
-function supported() {
-  try {
-    return (
-      typeof WebAssembly?.compileStreaming === "function" &&
-      new DecompressionStream("deflate-raw") !== null
-    );
-  } catch {
-    return false;
-  }
-}
-
 // The module comes with the page, compressed and in base64 in a block of data after this script,
 // so that the page needs no other file (a browser reads no file beside a page opened from disk),
 // and so that the script is small to parse before the first paint.
@@ -230,9 +221,9 @@ function showUnsupported() {
 
 async function main() {
   keepForOffline();
-  if (!supported()) {
-    showUnsupported();
-    throw new Error("WebAssembly or DecompressionStream is missing");
+  // Where the browser lacks what riduci needs, the first script has said so instead.
+  if (!window.riduciSupportato) {
+    return;
   }
   // A tablet opens its keyboard only for a field that was tapped, not for one focused by the
   // page: a tap anywhere on the prompt's line, or below it, puts the cursor in the field.

@@ -1,15 +1,58 @@
-// Runs as soon as the first run's words are parsed, before the page's main script: it shows them
-// with the field, and marks the moment (the bench reads the mark in every engine). With
-// JavaScript off they stay hidden, since nothing could answer them. A line sent before the main
-// script runs is held for it in the form's data, and the form never leaves the page.
-document.getElementById("terminale").hidden = false;
-// The browser focuses the field (autofocus) as it first paints it; but a page that arrives in
-// pieces may have been painted while the field was still hidden, and the focus spent on nothing.
-if (!document.activeElement || document.activeElement === document.body) {
-  document.getElementById("termini").focus();
-}
-document.getElementById("riga").onsubmit = (event) => {
-  event.preventDefault();
-  event.target.dataset.inviata = "";
-};
-performance.mark("riduci:prompt");
+// Runs as soon as the first run's words are parsed, before the page's main script, in any engine
+// that runs JavaScript at all: it is written in ES5, which the build checks. It decides whether
+// this browser can run riduci, and shows either the first run's words with the field, or the
+// message that it cannot, alone. With JavaScript off neither shows but the page's other message.
+// It marks the moment the words show (the bench reads the mark in every engine). A line sent
+// before the main script runs is held for it in the form's data, and the form never leaves the
+// page.
+(function () {
+  var terminal = document.getElementById("terminale");
+  var unsupported = document.getElementById("non-supportato");
+
+  function tell() {
+    terminal.hidden = true;
+    unsupported.hidden = false;
+  }
+
+  // What the page needs of a browser beyond the common ground: WebAssembly, which some school
+  // filters and iOS's Lockdown Mode turn off, compiled as it streams in, and the raw deflate of
+  // DecompressionStream (Chrome 103, Firefox 113, Safari 16.4).
+  function supported() {
+    try {
+      return (
+        typeof WebAssembly === "object" &&
+        typeof WebAssembly.compileStreaming === "function" &&
+        typeof DecompressionStream === "function" &&
+        new DecompressionStream("deflate-raw") !== null
+      );
+    } catch (error) {
+      return false;
+    }
+  }
+
+  window.riduciSupportato = supported();
+  if (!window.riduciSupportato) {
+    tell();
+    return;
+  }
+  terminal.hidden = false;
+  // The browser focuses the field (autofocus) as it first paints it; but a page that arrives in
+  // pieces may have been painted while the field was still hidden, and the focus spent on
+  // nothing.
+  if (!document.activeElement || document.activeElement === document.body) {
+    document.getElementById("termini").focus();
+  }
+  document.getElementById("riga").onsubmit = function (event) {
+    event.preventDefault();
+    event.target.setAttribute("data-inviata", "");
+  };
+  performance.mark("riduci:prompt");
+  // A main script that this engine cannot parse never runs, and would leave a prompt that
+  // nothing answers: once the page has loaded, the main script has said that it runs, or the
+  // message shows instead.
+  window.addEventListener("load", function () {
+    if (!window.riduciAvviato) {
+      tell();
+    }
+  });
+})();

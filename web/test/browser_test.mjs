@@ -5,9 +5,10 @@
 // one file runs them all, so that each engine's browser starts once.
 //
 // Environment: RIDUCI_PAGE, the built page; RIDUCI_HELD_PAGE, the tests' copy whose module waits
-// for them; RIDUCI_APP, the folder for a web host, and RIDUCI_NEXT_APP the same at
-// RIDUCI_NEXT_VERSION; RIDUCI_SCREENSHOT, where to save a picture of the page after two runs
-// (where the engine can); and the engines' programs, as support/engines.mjs reads them.
+// for them; RIDUCI_UNPARSABLE_PAGE, the tests' copy whose main script cannot parse; RIDUCI_APP,
+// the folder for a web host, and RIDUCI_NEXT_APP the same at RIDUCI_NEXT_VERSION;
+// RIDUCI_SCREENSHOT, where to save a picture of the page after two runs (where the engine can);
+// and the engines' programs, as support/engines.mjs reads them.
 
 import { after, before, describe } from "node:test";
 import * as accessibility from "./browser/accessibility.mjs";

@@ -122,6 +122,11 @@ export function register(session) {
       /non può eseguire riduci/);
   });
 
+  test("a page whose main script this browser cannot parse says in Italian that it cannot run riduci", async (t) => {
+    const tab = await open(t, session.browser, pathToFileURL(process.env.RIDUCI_UNPARSABLE_PAGE).href);
+    await assertToldUnsupported(tab);
+  });
+
   // Only an engine that runs a script before the page's own can take an API away from it.
   const beforeThePage = engine.can.beforeThePage ? test : test.skip;
   for (const [lacking, removal] of [

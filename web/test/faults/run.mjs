@@ -36,6 +36,7 @@ const engineEnvironment = {
 const pageEnvironment = {
   RIDUCI_PAGE: join(build, "riduci.html"),
   RIDUCI_HELD_PAGE: join(build, "test", "held", "riduci.html"),
+  RIDUCI_UNPARSABLE_PAGE: join(build, "test", "unparsable", "riduci.html"),
   RIDUCI_APP: join(build, "app"),
   RIDUCI_NEXT_APP: join(build, "test", "next", "app"),
   RIDUCI_NEXT_VERSION: `${readFileSync(join(build, "riduci.html"), "utf8").match(/content="riduci ([^"]+)"/)[1]}-next`,

@@ -7,6 +7,7 @@ import { readFile } from "node:fs/promises";
 import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
 import { gzipSync, inflateRawSync } from "node:zlib";
+import { parse } from "acorn";
 import * as parts from "../../bundle/page_parts.mjs";
 import { readPng } from "../support/png.mjs";
 
@@ -37,6 +38,12 @@ test("each page's policy admits its own scripts and style, and nothing else", ()
 test("the page is at most 80 KB as a web server sends it, gzipped", () => {
   // A pupil's first visit over a school's or a phone's network: the page and its module whole.
   assert.ok(gzipSync(page).length <= 80_000, `${gzipSync(page).length} bytes gzipped`);
+});
+
+test("the first script parses as ES5, so that an older engine runs it and shows the message", () => {
+  for (const html of [page, hosted]) {
+    assert.doesNotThrow(() => parse(pieces(html).start, { ecmaVersion: 5 }));
+  }
 });
 
 test("the page carries the very module the program's tests run", async () => {
