@@ -72,8 +72,8 @@ class ThroughPipes(unittest.TestCase):
     def one_error_line(self, errors):
         """ERRORS is one line that says what is wrong and what to type."""
         self.assertTrue(errors.startswith(b"Errore: "), errors)
-        self.assertEqual(errors.count(b"\n"), 1)
-        self.assertTrue(errors.endswith(b"separati da uno spazio." + newline()))
+        self.assertEqual(errors.count(b"\n"), 1, errors)
+        self.assertTrue(errors.endswith(b"separati da uno spazio." + newline()), errors)
 
     def test_prints_exactly_the_prompt_and_the_result_line(self):
         cases = [
