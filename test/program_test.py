@@ -215,6 +215,7 @@ class ThroughPipes(unittest.TestCase):
                 process.stdin.close()
                 # The result line is flushed before the status is decided, so the failure counts.
                 errors = process.stderr.read()
+                process.stderr.close()
                 return process.wait(timeout=30), errors
             finally:
                 if process.poll() is None:
