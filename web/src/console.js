@@ -94,8 +94,17 @@ function send(run) {
 // (keys.mjs).
 function pause(pieceElement) {
   pieceElement.tabIndex = -1;
-  pieceElement.focus({ preventScroll: true });
-  lineForm.hidden = true;
+  let over = false;
+  // The focus moves, and the field goes, once the page has drawn the step: a screen reader then
+  // finds the run already named (an error's, say) as the focus enters it, which it may not when
+  // the name and the focus change together. Keys count from now on; a key that comes first
+  // leaves the next prompt's field alone.
+  requestAnimationFrame(() => {
+    if (!over) {
+      pieceElement.focus({ preventScroll: true });
+      lineForm.hidden = true;
+    }
+  });
   return new Promise((resolve) => {
     const done = (event) => {
       if (!countsAsKey(event)) {
@@ -104,6 +113,7 @@ function pause(pieceElement) {
       event.preventDefault();
       document.removeEventListener("keydown", done);
       document.removeEventListener("click", done);
+      over = true;
       resolve();
     };
     document.addEventListener("keydown", done);

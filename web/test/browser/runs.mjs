@@ -20,8 +20,8 @@ export function register(session) {
     assert.equal(await tab.evaluate(`document.querySelector(".esecuzione .digitato").textContent`),
       "12 18\n");
     assert.notEqual(await colour(tab, ".esecuzione .digitato"), await colour(tab, ".esecuzione .uscita"));
-    assert.equal(await tab.evaluate(`document.getElementById("riga").getClientRects().length`), 0,
-      "the field shows at the pause");
+    await tab.waitFor(`document.getElementById("riga").getClientRects().length === 0`)
+      .catch(() => assert.fail("the field shows at the pause"));
 
     // Any key starts a new run, the first one still shown and marked as ended well.
     await tab.press("x");
