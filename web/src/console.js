@@ -98,7 +98,8 @@ function pause(pieceElement) {
   // The focus moves, and the field goes, once the page has drawn the step: a screen reader then
   // finds the run already named (an error's, say) as the focus enters it, which it may not when
   // the name and the focus change together. Keys count from now on; a key that comes first
-  // leaves the next prompt's field alone.
+  // hides the field itself, so that a field shown means a line asked for, and leaves the next
+  // prompt's focus alone.
   requestAnimationFrame(() => {
     if (!over) {
       pieceElement.focus({ preventScroll: true });
@@ -114,6 +115,7 @@ function pause(pieceElement) {
       document.removeEventListener("keydown", done);
       document.removeEventListener("click", done);
       over = true;
+      lineForm.hidden = true;
       resolve();
     };
     document.addEventListener("keydown", done);
