@@ -17,6 +17,7 @@
 // square, inside the circle that every platform's mask keeps.
 //
 // Usage: node build_page.mjs [--held | --unparsable] MODULE VERSION OUTPUT APP
+// MODULE.deflate is the module packed in raw deflate, which the page carries.
 // --held builds the tests' copy of the page, whose module is ready only when they say so;
 // --unparsable, the tests' copy whose main script no engine can parse, as an older engine
 // cannot parse the page's.
@@ -25,7 +26,7 @@ import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
-import { deflateRawSync } from "node:zlib";
+import { inflateRawSync } from "node:zlib";
 import { build, transform } from "esbuild";
 import { replay } from "../src/replay.mjs";
 import * as parts from "./page_parts.mjs";
@@ -48,7 +49,14 @@ if (first.wants !== "line") {
 }
 const words = parts.firstWords(first.written);
 
-const bundle = async (entry, define) =>
+// The main script bundles fflate's inflater, under the MIT licence, whose notice goes with it.
+const fflateFolder = join(source, "..", "node_modules", "fflate");
+const fflate = {
+  name: "fflate",
+  version: JSON.parse(await readFile(join(fflateFolder, "package.json"), "utf8")).version,
+  copyright: (await readFile(join(fflateFolder, "LICENSE"), "utf8")).match(/^Copyright .*$/m)[0],
+};
+const bundle = async (entry, define, included = []) =>
   (
     await build({
       entryPoints: [join(source, entry)],
@@ -57,18 +65,23 @@ const bundle = async (entry, define) =>
       minify: true,
       write: false,
       target: parts.TARGET,
-      banner: { js: parts.banner(version) },
+      banner: { js: parts.banner(version, included) },
       define,
     })
   ).outputFiles[0].text.trim();
 const script = parts.inScript(
-  (await bundle("console.js", { RIDUCI_HELD: String(options.held) })) + (options.unparsable ? "\n}" : ""),
+  (await bundle("console.js", { RIDUCI_HELD: String(options.held) }, [fflate])) +
+    (options.unparsable ? "\n}" : ""),
 );
 // The first script must run in any engine that runs JavaScript, so that it can say that the page
 // cannot: minified for ES5, which keeps esbuild from writing newer syntax into it.
 const start = parts.inScript((await transform(await read("start.js"), { minify: true, target: "es5" })).code.trim());
-// Deflated, the module takes a third of the room, and the page decompresses it natively.
-const module = parts.inScript(deflateRawSync(moduleBytes, { level: 9 }).toString("base64"));
+// Deflated, the module takes a third of the room; the page inflates it (unpack.mjs).
+const packed = await readFile(`${modulePath}.deflate`);
+if (!inflateRawSync(packed).equals(moduleBytes)) {
+  throw new Error(`${modulePath}.deflate is not the module's deflate`);
+}
+const module = parts.inScript(packed.toString("base64"));
 const style = (await read("page.css")).trim();
 // The tab shows riduci's own icon, the drawing every platform's icon is made from, written into
 // the page so that it asks for no file; its comments are the drawing's, not the page's.

@@ -5,14 +5,18 @@ import { createHash } from "node:crypto";
 import { spans } from "../src/spans.mjs";
 
 // The oldest browsers the page supports, as the README and the page's own message name them:
-// Chrome and Edge 109 (the last for Windows 7 and 8), Firefox 115 (its ESR, the last for Windows
-// 7) and Safari 16.4 (the first with the raw deflate the page inflates its module with).
-// Stryker disable next-line all: what the bundle's syntax needs of a browser shows in browsers only
-export const TARGET = ["chrome109", "edge109", "firefox115", "safari16.4"];
+// Chrome and Edge 87, Firefox 91 (an ESR) and Safari 15 (iOS 15, the last for the iPhone 6s and
+// 7, the first iPhone SE, the iPad Air 2 and the iPad mini 4). What they lack of newer browsers,
+// the page does without (unpack.mjs).
+export const TARGET = ["chrome87", "edge87", "firefox91", "safari15"];
 
-// The page's scripts are riduci's own, under riduci's licence, as the banner at their head says.
-export function banner(version) {
-  return `/* riduci ${version}, MIT licence. */`;
+// The page's scripts are riduci's own, under riduci's licence, as the banner at their head says,
+// with the notice of each library bundled into one (INCLUDED: { name, version, copyright }).
+export function banner(version, included = []) {
+  const notices = included.map(
+    ({ name, version: its, copyright }) => ` Includes ${name} ${its}, ${copyright}, MIT licence.`,
+  );
+  return `/* riduci ${version}, MIT licence.${notices.join("")} */`;
 }
 
 function escapeHtml(text) {
@@ -47,11 +51,19 @@ function hash(text) {
 // own style and the images written into it, and nothing from anywhere. Served from a web host
 // (HOSTED), it also admits, from its own site only, the app's manifest, its worker and the icon
 // for a home screen, which Firefox loads as an image.
+//
+// Chrome before 97 and Safari before 16 compile WebAssembly only under 'unsafe-eval', which then
+// admits eval too; the engines that know 'wasm-unsafe-eval' would need only that. Trusted Types
+// take eval back where the engine has them (Chrome and Edge, from 83): no text becomes code, and
+// the one address a script may be loaded from is the worker's, which the page's own policy of
+// types, "riduci", gives (console.js). Elsewhere, the page's scripts, the only ones that run,
+// run no text as code, which the build's checks hold them to.
 export function policy({ start, script, style }, hosted) {
   const own = hosted ? " 'self'" : "";
   return (
-    `default-src 'none'; script-src ${hash(start)} ${hash(script)} 'wasm-unsafe-eval'; ` +
-    `style-src ${hash(style)}; img-src data:${own}; base-uri 'none'; form-action 'none'` +
+    `default-src 'none'; script-src ${hash(start)} ${hash(script)} 'wasm-unsafe-eval' ` +
+    `'unsafe-eval'; style-src ${hash(style)}; img-src data:${own}; base-uri 'none'; ` +
+    "form-action 'none'; require-trusted-types-for 'script'; trusted-types riduci" +
     (hosted ? "; manifest-src 'self'; worker-src 'self'" : "")
   );
 }

@@ -12,6 +12,7 @@
 import { countsAsKey } from "./keys.mjs";
 import { beyond, byStream, replay } from "./replay.mjs";
 import { spans } from "./spans.mjs";
+import { compilePacked } from "./unpack.mjs";
 
 /* global RIDUCI_HELD -- true in the tests' copy of the page only, whose module waits for them */
 
@@ -27,7 +28,7 @@ const field = document.getElementById("termini");
 const unsupported = document.getElementById("non-supportato");
 
 // Adds what the program wrote in one step of a run (PIECES, { stream, text } in order) to the
-// run, as one element holding the step's spans (spans.mjs).
+// run, as one element holding the step's spans (spans.mjs), which becomes the run's last piece.
 function show(run, pieces) {
   const pieceElement = document.createElement("span");
   pieceElement.className = "pezzo";
@@ -39,24 +40,31 @@ function show(run, pieces) {
     span.textContent = text;
     pieceElement.append(span);
   }
-  if (pieces.some(({ stream }) => stream === "errore")) {
-    markError(run);
-  }
-  run.element.append(pieceElement);
+  const reportsError = pieces.some(({ stream }) => stream === "errore");
+  run.element.append(reportsError ? markError(run, pieceElement) : pieceElement);
+  run.lastPiece = pieceElement;
   pieceElement.scrollIntoView({ block: "nearest" });
 }
 
-// A run whose program reported an error is marked as such from then on: by a bar down its side,
-// which forced colours keep, and by the name of its group, which a screen reader gives.
-function markError(run) {
+// A run whose program reported an error is marked as such: by a bar down its side, which forced
+// colours keep, and by a name on the error's words, which a screen reader gives as the focus or
+// the reading enters them. The name is born with the element that carries it: a screen reader
+// may keep what it last read of an element's name, and say none as the focus enters an element
+// renamed just before. Returns what holds PIECE_ELEMENT, named.
+function markError(run, pieceElement) {
   run.element.dataset.errore = "";
-  run.element.setAttribute("aria-label", "Esecuzione con un errore");
+  const named = document.createElement("span");
+  named.setAttribute("role", "group");
+  named.setAttribute("aria-label", "Esecuzione con un errore");
+  named.append(pieceElement);
+  return named;
 }
 
-// A run: its element, the bytes of the lines sent to it, whether the key at its pause has come,
-// and what the page shows of each of its streams.
+// A run: its element and the last piece in it, the bytes of the lines sent to it, whether the key
+// at its pause has come, and what the page shows of each of its streams.
 function newRun(number, element, shown = { uscita: "", errore: "" }) {
-  return { number, element, input: new Uint8Array(0), keyPressed: false, shown };
+  return { number, element, lastPiece: element.lastElementChild, input: new Uint8Array(0),
+    keyPressed: false, shown };
 }
 
 // Shows the field after the run's last words, empty and focused, for the next line. The field
@@ -96,8 +104,7 @@ function pause(pieceElement) {
   pieceElement.tabIndex = -1;
   let over = false;
   // The focus moves, and the field goes, once the page has drawn the step: a screen reader then
-  // finds the run already named (an error's, say) as the focus enters it, which it may not when
-  // the name and the focus change together. Keys count from now on; a key that comes first
+  // finds the step's words, and an error's name over them, in place as the focus enters them. Keys count from now on; a key that comes first
   // hides the field itself, so that a field shown means a line asked for, and leaves the next
   // prompt's focus alone.
   requestAnimationFrame(() => {
@@ -165,7 +172,7 @@ async function carryOn(ready, run, sending = null) {
       await (waiting ?? lineFrom(run));
     } else if (result.wants === "key") {
       // The run's last words are the pause's own.
-      await pause(run.element.lastElementChild);
+      await pause(run.lastPiece);
       run.keyPressed = true;
     } else {
       run.element.dataset.stato = String(result.status);
@@ -192,11 +199,7 @@ async function compiledModule() {
     packed[i] = text.charCodeAt(i);
   }
   performance.mark("riduci:decoded");
-  const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-  // Compiled as it is decompressed.
-  const module = await WebAssembly.compileStreaming(
-    new Response(unpacked, { headers: { "Content-Type": "application/wasm" } }),
-  );
+  const module = await compilePacked(packed);
   performance.mark("riduci:compiled");
   if (RIDUCI_HELD) {
     await new Promise((resolve) => addEventListener("riduci:rilascia", resolve, { once: true }));
@@ -209,8 +212,19 @@ async function compiledModule() {
 // without https, say) leaves the page working as long as it is online.
 function keepForOffline() {
   if (document.querySelector('link[rel="manifest"]') && "serviceWorker" in navigator) {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+    navigator.serviceWorker.register(workerAddress()).catch(() => {});
   }
+}
+
+// The worker's address. Where the browser enforces the page's Trusted Types, it takes a script's
+// address only from a policy of types that the page's policy names: this one, which gives that
+// address and no other.
+function workerAddress() {
+  if (!window.trustedTypes) {
+    return "sw.js";
+  }
+  // eslint-disable-next-line compat/compat -- only where the browser has them, as above
+  return window.trustedTypes.createPolicy("riduci", { createScriptURL: () => "sw.js" }).createScriptURL("");
 }
 
 // The first run is on the page as the build wrote it, its field taking typing already; a line

@@ -15,15 +15,20 @@
   }
 
   // What the page needs of a browser beyond the common ground: WebAssembly, which some school
-  // filters and iOS's Lockdown Mode turn off, compiled as it streams in, and the raw deflate of
-  // DecompressionStream (Chrome 103, Firefox 113, Safari 16.4).
+  // filters and iOS's Lockdown Mode turn off, and what the main script uses of the language
+  // (promises, and BigInt for the program's 64-bit numbers) and of the page (text encoding and
+  // decoding). Chrome 87, Firefox 91 and Safari 15 have it all; the raw deflate and the
+  // streaming compilation of newer browsers are used only where they are there.
   function supported() {
     try {
       return (
         typeof WebAssembly === "object" &&
-        typeof WebAssembly.compileStreaming === "function" &&
-        typeof DecompressionStream === "function" &&
-        new DecompressionStream("deflate-raw") !== null
+        typeof WebAssembly.compile === "function" &&
+        typeof WebAssembly.instantiate === "function" &&
+        typeof Promise === "function" &&
+        typeof BigInt === "function" &&
+        typeof TextEncoder === "function" &&
+        typeof TextDecoder === "function"
       );
     } catch (error) {
       return false;

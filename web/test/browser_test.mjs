@@ -16,11 +16,12 @@ import * as app from "./browser/app.mjs";
 import * as harness from "./browser/harness.mjs";
 import * as layout from "./browser/layout.mjs";
 import * as loading from "./browser/loading.mjs";
+import * as older from "./browser/older.mjs";
 import * as pause from "./browser/pause.mjs";
 import * as runs from "./browser/runs.mjs";
 import { engines } from "./support/engines.mjs";
 
-const features = [runs, pause, loading, layout, accessibility, app, harness];
+const features = [runs, pause, loading, older, layout, accessibility, app, harness];
 
 for (const engine of engines) {
   describe(engine.name, () => {

@@ -44,16 +44,21 @@ export function register(session) {
     const server = await host(t, app, { missing: ["/sw.js"] });
     const hosted = await open(t, session.browser, server.url);
     await waitForRuns(hosted, [PROMPT]);
-    // Registrations of one worker are handled in turn: when the test's own is refused, the
-    // page's has been refused before it, and the page has met the refusal.
-    const refused = await hosted.evaluate(`"serviceWorker" in navigator ?
-      navigator.serviceWorker.register("sw.js").then(() => false, () => true) : null`);
-    if (refused !== null) {
-      assert.ok(refused && server.asked.includes("/sw.js"), "the worker was not asked for and refused");
+    // The page asked for its worker, and was refused: the worker is not registered once the host
+    // has answered.
+    const asked = () => server.asked.includes("/sw.js");
+    if (await hosted.evaluate(`"serviceWorker" in navigator`)) {
+      const deadline = Date.now() + 15_000;
+      while (!asked()) {
+        assert.ok(Date.now() < deadline, "the page never asked for its worker");
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      await until(hosted, `navigator.serviceWorker.getRegistration().then((found) => !found)`,
+        "the refusal of the worker");
     }
+    await reduce(hosted);
     // The browser may say that it refused the worker; the page's own code must not fail.
     assert.deepEqual(await hosted.evaluate("window.riduciErrors ?? []"), []);
-    await reduce(hosted);
   });
 
   test("a new release replaces the kept page at the first visit with the network", async (t) => {

@@ -3,12 +3,29 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
+import { createHash } from "node:crypto";
 import { pathToFileURL } from "node:url";
 import { openHosted } from "../support/host.mjs";
 import {
   assertNoErrors, assertToldUnsupported, fieldFocused, open, openAtPrompt, pageUrl, PROMPT, READY,
   reduce, REDUCED, typeInFocus, waitForRuns,
 } from "../support/page.mjs";
+
+// A script of the page's own, as its policy admits it, that tries to run text as code, and says
+// whether the browser enforces Trusted Types (it refuses a string as HTML).
+const PROBE = `window.riduciProbe = {
+  enforced: (() => { try { document.createElement("p").innerHTML = "x"; return false; }
+    catch (error) { return true; } })(),
+  ran: ["eval('1')", "new Function('return 1')()", "Function('return 1')()"].map((code) => {
+    try { return (0, eval)(code) === 1; } catch (error) { return false; } }),
+};`;
+
+function withProbe(page) {
+  const hash = createHash("sha256").update(PROBE).digest("base64");
+  assert.ok(page.includes("script-src ") && page.includes("</main>"));
+  return page.replace("script-src ", `script-src 'sha256-${hash}' `)
+    .replace("</main>", `<script>${PROBE}</script></main>`);
+}
 
 export function register(session) {
   const { engine } = session;
@@ -70,6 +87,16 @@ export function register(session) {
     });
   }
 
+  test("under its policy the page's module compiles, and where the browser enforces Trusted Types no text runs as code", async (t) => {
+    const { tab } = await openHosted(t, session.browser, { rewrite: withProbe });
+    await tab.waitFor(READY);
+    const probe = await tab.evaluate(`JSON.stringify(window.riduciProbe)`);
+    const { enforced, ran } = JSON.parse(probe);
+    // Chromium enforces them; the others may come to.
+    assert.ok(enforced || engine.name !== "Chromium", `Trusted Types not enforced: ${probe}`);
+    assert.deepEqual(ran, enforced ? [false, false, false] : [true, true, true], probe);
+  });
+
   test("the single page from a web host asks for nothing more, not even a worker", async (t) => {
     const { server, tab } = await openHosted(t, session.browser);
     await waitForRuns(tab, [PROMPT]);
@@ -130,7 +157,7 @@ export function register(session) {
   // Only an engine that runs a script before the page's own can take an API away from it.
   const beforeThePage = engine.can.beforeThePage ? test : test.skip;
   for (const [lacking, removal] of [
-    ["DecompressionStream", "delete window.DecompressionStream"],
+    ["BigInt", "delete window.BigInt"],
     ["WebAssembly", "delete window.WebAssembly"],
   ]) {
     beforeThePage(`without ${lacking}, the page says in Italian that this browser cannot run riduci`, async (t) => {

@@ -43,12 +43,14 @@ const pageEnvironment = {
   RIDUCI_MODULE_FILE: join(build, "riduci.page.wasm"),
   RIDUCI_SCREENSHOT: join(build, "faults.png"),
 };
-// The Node tests: those that the pattern StrykerJS runs finds (a folder, then *suffix).
+// The Node tests: those that the pattern StrykerJS runs finds (a folder, then *suffix), and the
+// check of what the page uses against its oldest browsers.
 const [folder, suffix] = JSON.parse(readFileSync(join(web, "stryker.config.json"), "utf8"))
   .tap.testFiles[0].split("/*");
 const nodeTests = readdirSync(join(web, folder))
   .filter((name) => name.endsWith(suffix))
-  .map((name) => join(web, folder, name));
+  .map((name) => join(web, folder, name))
+  .concat(join(web, "test", "compat_test.mjs"));
 
 function rebuild() {
   const built = spawnSync("cmake", ["--build", build], { encoding: "utf8" });

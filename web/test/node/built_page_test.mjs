@@ -63,9 +63,10 @@ test("only the hosted page links the app's manifest and home-screen icon", () =>
   assert.ok(hosted.includes(parts.appLinks(true)));
 });
 
-test("the page's script carries riduci's licence at its head", () => {
+test("the page's script carries riduci's licence at its head, and fflate's, which it bundles", () => {
   assert.ok(pieces(page).script.startsWith("/* riduci "));
-  assert.match(pieces(page).script, /^\/\* riduci [^ ]+, MIT licence\. \*\//);
+  assert.match(pieces(page).script,
+    /^\/\* riduci [^ ]+, MIT licence\. Includes fflate [\d.]+, Copyright \(c\) \d+ [^,]+, MIT licence\. \*\//);
 });
 
 test("SHA256SUMS beside the page holds the page's own sum", async () => {

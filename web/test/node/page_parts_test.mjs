@@ -12,17 +12,18 @@ const scripts = { start: "a()", script: "b()", style: "p{}" };
 test("the policy admits the page's own scripts, style and images, and nothing else", () => {
   assert.equal(
     parts.policy(scripts, false),
-    `default-src 'none'; script-src ${sha("a()")} ${sha("b()")} 'wasm-unsafe-eval'; ` +
-      `style-src ${sha("p{}")}; img-src data:; base-uri 'none'; form-action 'none'`,
+    `default-src 'none'; script-src ${sha("a()")} ${sha("b()")} 'wasm-unsafe-eval' 'unsafe-eval'; ` +
+      `style-src ${sha("p{}")}; img-src data:; base-uri 'none'; form-action 'none'; ` +
+      "require-trusted-types-for 'script'; trusted-types riduci",
   );
 });
 
 test("the hosted policy adds the app's manifest, worker and icon from its own site only", () => {
   assert.equal(
     parts.policy(scripts, true),
-    `default-src 'none'; script-src ${sha("a()")} ${sha("b()")} 'wasm-unsafe-eval'; ` +
+    `default-src 'none'; script-src ${sha("a()")} ${sha("b()")} 'wasm-unsafe-eval' 'unsafe-eval'; ` +
       `style-src ${sha("p{}")}; img-src data: 'self'; base-uri 'none'; form-action 'none'; ` +
-      "manifest-src 'self'; worker-src 'self'",
+      "require-trusted-types-for 'script'; trusted-types riduci; manifest-src 'self'; worker-src 'self'",
   );
 });
 
@@ -79,8 +80,12 @@ test("a script that would end its element early is refused, in any case", () => 
   }
 });
 
-test("the scripts carry riduci's licence", () => {
+test("the scripts carry riduci's licence, and the notice of what is bundled with it", () => {
   assert.equal(parts.banner("1.4.0"), "/* riduci 1.4.0, MIT licence. */");
+  assert.equal(
+    parts.banner("1.4.0", [{ name: "fflate", version: "0.8.4", copyright: "Copyright (c) 2026 A" }]),
+    "/* riduci 1.4.0, MIT licence. Includes fflate 0.8.4, Copyright (c) 2026 A, MIT licence. */",
+  );
 });
 
 test("the sums name the file and hold its SHA-256, as sha256sum -c reads them", () => {

@@ -22,7 +22,8 @@ const TYPES = {
 // it sends a page as a slow network may: in two pieces that far apart, cut where server.cut says
 // (a function of the page's text that gives the place), by default halfway through the page's
 // module; server.release() sends the rest at once. server.charset is the charset it names for a
-// page; null names none. SETUP, where given, sets these before the host starts.
+// page; null names none. server.rewrite(text) gives the page it sends for a page's text.
+// SETUP, where given, sets these before the host starts.
 export async function host(t, root, setup = {}) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://host").pathname));
@@ -34,10 +35,11 @@ export async function host(t, root, setup = {}) {
       return;
     }
     try {
-      const body = await readFile(file);
+      let body = await readFile(file);
       let type = TYPES[extname(file)] ?? "application/octet-stream";
       if (type.startsWith("text/html")) {
         type = server.charset ? `text/html; charset=${server.charset}` : "text/html";
+        body = Buffer.from(server.rewrite(body.toString("utf8")));
       }
       response.writeHead(200, { "Content-Type": type });
       const cut = server.cut(body.toString("latin1"));
@@ -67,6 +69,7 @@ export async function host(t, root, setup = {}) {
       return module < 0 ? -1 : Math.floor((module + page.indexOf("</script>", module)) / 2);
     },
     charset: "utf-8",
+    rewrite: (page) => page,
     ...setup,
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));

@@ -145,19 +145,22 @@ export async function asOnAPhone(tab) {
   })()`);
 }
 
-// The first run is marked as one that ended in an error: a screen reader names it so, and a bar
-// in another colour than the page's runs down its side.
+// The first run is marked as one that ended in an error: a screen reader names its error's words
+// so, and a bar in another colour than the page's runs down its side.
 export async function assertErrorMarked(tab) {
   const mark = await tab.evaluate(`(() => {
     const run = document.querySelector(".esecuzione");
     const style = getComputedStyle(run);
-    return { name: run.getAttribute("aria-label"), role: run.getAttribute("role"),
+    const named = run.querySelector("[aria-label]");
+    return { name: named?.getAttribute("aria-label"), role: run.getAttribute("role"),
+      namesError: Boolean(named?.querySelector(".errore")),
       width: parseFloat(style.borderLeftWidth), line: style.borderLeftStyle,
       colour: style.borderLeftColor,
       page: getComputedStyle(document.documentElement).backgroundColor };
   })()`);
   assert.equal(mark.role, "group");
   assert.match(mark.name ?? "", /errore/, "the run is not named for its error");
+  assert.ok(mark.namesError, "the error's name is not over the error's words");
   assert.ok(mark.width >= 2 && mark.line === "solid", `the bar is ${mark.width} px ${mark.line}`);
   assert.notEqual(mark.colour, mark.page, "the bar has the page's colour");
 }
