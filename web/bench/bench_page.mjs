@@ -1,10 +1,11 @@
 // What the page costs, measured beside references in the same run; it reports, it does not judge.
 // - its size, raw and as a web server would send it gzipped, beside the native program's;
 // - in each engine that pupils' devices run (engines.mjs), and in Chromium with its processor
-//   slowed 4 and 6 times (a slow school Chromebook), the time from navigation to the prompt,
-//   beside a page that shows one fixed line of text, opened the same way from disk: by the
-//   marks each page sets as its text is on the page, and by the engine's first contentful paint
-//   where it reports one;
+//   slowed 4 and 6 times (a slow school Chromebook), the time from navigation to the prompt
+//   with its field focused, beside a plain page that shows the prompt's line and a focused
+//   field, opened the same way from disk: by the marks each page sets at the first frame that
+//   shows its line with its field focused, and by the engine's first contentful paint where it
+//   reports one;
 // - where the page's time goes after that, from its own marks: its main script's start, the
 //   module decoded from base64, then inflated and compiled, and the module ready (its first
 //   replay agreeing with the page);
@@ -49,13 +50,17 @@ console.log("| file | bytes | gzipped |\n|---|--:|--:|");
 console.log(`| riduci.html | ${page.length} (${kb(page.length)}) | ${gzipped} (${kb(gzipped)}) |`);
 console.log(`| native riduci, stripped | ${native} (${kb(native)}) | - |`);
 
-// The plain page marks its line as the page marks its prompt: once it is on the page.
+// The plain page is the prompt's line with a field that takes typing, and marks it as the page
+// marks its prompt: at the first frame that shows the line with the field focused.
 const work = await mkdtemp(join(tmpdir(), "riduci-bench-"));
 const plainPath = join(work, "plain.html");
 await writeFile(
   plainPath,
   `<!DOCTYPE html><html lang="it"><head><meta charset="utf-8"><title>riduci</title></head>` +
-    `<body><p>${PROMPT}</p><script>performance.mark("riduci:prompt")</script></body></html>`,
+    `<body><p>${PROMPT} <input id="termini" autofocus aria-label="${PROMPT}"></p><script>` +
+    "requestAnimationFrame(() => { if (document.activeElement === document.body) " +
+    'document.getElementById("termini").focus(); performance.mark("riduci:prompt"); })' +
+    "</script></body></html>",
 );
 
 const at = (name) => `(performance.getEntriesByName(${JSON.stringify(name)})[0]?.startTime ?? null)`;
@@ -161,7 +166,7 @@ for (const { engine, name, view } of setups) {
 await rm(work, { recursive: true });
 
 console.log(`\nMedians of ${RUNS} runs, in ms from navigation unless said otherwise:\n`);
-console.log("| engine | prompt shown | a plain page's line | prompt / plain | first paint | " +
+console.log("| engine | prompt shown, field focused | a plain page's line and field | prompt / plain | first paint | " +
   "a plain page's first paint | paint / plain | main script starts | base64 decoded in | " +
   "inflated and compiled in | ready, after the prompt |");
 console.log("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|");
@@ -183,7 +188,7 @@ console.log(`- the page gzipped: ${kb(gzipped)}; goal: at most ${kb(goals.gzippe
   verdict(gzipped, goals.gzipped));
 for (const row of rows) {
   for (const [what, value] of [
-    ["the prompt", ratio(row.prompt, row.plain)],
+    ["the prompt with its field focused", ratio(row.prompt, row.plain)],
     ["the first paint", ratio(row.paint, row.plainPaint)],
   ]) {
     console.log(`- ${row.name}, ${what}, riduci.html / the plain page: ${times(value)}; ` +

@@ -48,9 +48,9 @@ function show(run, pieces) {
 
 // A run whose program reported an error is marked as such: by a bar down its side, which forced
 // colours keep, and by a name on the error's words, which a screen reader gives as the focus or
-// the reading enters them. The name is born with the element that carries it: a screen reader
-// may keep what it last read of an element's name, and say none as the focus enters an element
-// renamed just before. Returns what holds PIECE_ELEMENT, named.
+// the reading enters them. The name comes with the element that carries it, made for it, rather
+// than with a change to an element the screen reader has already read. Returns what holds
+// PIECE_ELEMENT, named.
 function markError(run, pieceElement) {
   run.element.dataset.errore = "";
   const named = document.createElement("span");
@@ -97,20 +97,40 @@ function send(run) {
   run.input = input;
 }
 
+// How long the field stays in the page, unseen and out of reach, once the focus has left it for a
+// pause.
+const FIELD_LINGERS = 1000;
+
+// The field leaves at a pause: unseen and out of reach at once (LEAVING), and out of the page
+// (GONE) a while later. A screen reader that finds the last focus gone from the page as it takes
+// the new one says the new one without what holds it, an error's name among them.
+function fieldLeaves(leaving, gone) {
+  lineForm.classList.toggle("uscente", leaving);
+  for (const control of lineForm.elements) {
+    control.disabled = leaving;
+  }
+  lineForm.hidden = gone;
+}
+
 // The program waits for a key: the focus goes to its words, PIECE_ELEMENT, which name the pause,
 // and the pause ends at the next key or tap anywhere on the page that counts as the key
 // (keys.mjs).
 function pause(pieceElement) {
   pieceElement.tabIndex = -1;
   let over = false;
-  // The focus moves, and the field goes, once the page has drawn the step: a screen reader then
-  // finds the step's words, and an error's name over them, in place as the focus enters them. Keys count from now on; a key that comes first
-  // hides the field itself, so that a field shown means a line asked for, and leaves the next
-  // prompt's focus alone.
+  // The focus moves, and the field leaves, once the page has drawn the step: a screen reader
+  // then finds the step's words, and an error's name over them, in place as the focus enters
+  // them. Keys count from now on; a key hides the field itself, so that a field shown means a
+  // line asked for, and leaves the next prompt's field alone.
   requestAnimationFrame(() => {
     if (!over) {
       pieceElement.focus({ preventScroll: true });
-      lineForm.hidden = true;
+      fieldLeaves(true, false);
+      setTimeout(() => {
+        if (!over) {
+          fieldLeaves(false, true);
+        }
+      }, FIELD_LINGERS);
     }
   });
   return new Promise((resolve) => {
@@ -122,7 +142,7 @@ function pause(pieceElement) {
       document.removeEventListener("keydown", done);
       document.removeEventListener("click", done);
       over = true;
-      lineForm.hidden = true;
+      fieldLeaves(false, true);
       resolve();
     };
     document.addEventListener("keydown", done);

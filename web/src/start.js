@@ -2,7 +2,8 @@
 // that runs JavaScript at all: it is written in ES5, which the build checks. It decides whether
 // this browser can run riduci, and shows either the first run's words with the field, or the
 // message that it cannot, alone. With JavaScript off neither shows but the page's other message.
-// It marks the moment the words show (the bench reads the mark in every engine). A line sent
+// It marks the frame that shows the words with the field focused (the bench reads the mark in
+// every engine). A line sent
 // before the main script runs is held for it in the form's data, and the form never leaves the
 // page.
 (function () {
@@ -41,17 +42,30 @@
     return;
   }
   terminal.hidden = false;
-  // The browser focuses the field (autofocus) as it first paints it; but a page that arrives in
-  // pieces may have been painted while the field was still hidden, and the focus spent on
-  // nothing.
-  if (!document.activeElement || document.activeElement === document.body) {
-    document.getElementById("termini").focus();
-  }
   document.getElementById("riga").onsubmit = function (event) {
     event.preventDefault();
     event.target.setAttribute("data-inviata", "");
   };
-  performance.mark("riduci:prompt");
+  // The browser focuses the field (autofocus) as it lays out the first frame, just before the
+  // frame's callbacks. A page that arrived in pieces may have been painted while the field was
+  // still hidden, and that focus spent on nothing: the field is focused then. Focused here, the
+  // field would have the browser lay the page out once more, before the first frame, which a
+  // slow device's pupil waits for. The frame shows the prompt with the field taking typing: the
+  // bench's mark. WebKit may draw no frame while the rest of the page is still arriving; a timer
+  // focuses the field there.
+  var ready = false;
+  function focusField() {
+    if (ready) {
+      return;
+    }
+    ready = true;
+    if (!document.activeElement || document.activeElement === document.body) {
+      document.getElementById("termini").focus();
+    }
+    performance.mark("riduci:prompt");
+  }
+  requestAnimationFrame(focusField);
+  setTimeout(focusField, 250);
   // A main script that this engine cannot parse never runs, and would leave a prompt that
   // nothing answers: once the page has loaded, the main script has said that it runs, or the
   // message shows instead.

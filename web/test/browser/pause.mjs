@@ -8,6 +8,10 @@ import {
   REDUCED, SHOWN_RUNS, type, waitForRuns,
 } from "../support/page.mjs";
 
+// The field cannot be seen: gone, or leaving.
+const FIELD_UNSEEN = `(() => { const form = document.getElementById("riga");
+  return form.getClientRects().length === 0 || getComputedStyle(form).opacity === "0"; })()`;
+
 export function register(session) {
   test("at the pause the focus is on the pause's words, and keys that read or move do not end it", async (t) => {
     const tab = await openAtPrompt(t, session.browser);
@@ -16,6 +20,8 @@ export function register(session) {
     await tab.waitFor(`(${FOCUSED_PAUSE}) !== null`);
     assert.ok((await tab.evaluate(FOCUSED_PAUSE)).endsWith(PAUSE),
       await tab.evaluate(FOCUSED_PAUSE));
+    // The field is not seen from then on, though it leaves the page only a moment later.
+    assert.ok(await tab.evaluate(FIELD_UNSEEN), "the field is seen at the pause");
     await recordKeys(tab);
     const reading = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "PageUp", "PageDown",
       "Home", "End", "Shift"];
@@ -36,6 +42,8 @@ export function register(session) {
     await tab.press("Tab");
     await tab.waitFor(`riduciKeys.at(-1)[0] === "Tab"`);
     assert.deepEqual((await tab.evaluate("riduciKeys")).at(-1), ["Tab", false]);
+    assert.notEqual(await tab.evaluate("document.activeElement.id"), "termini",
+      "Tab at the pause went to the field");
     await tab.evaluate(`document.querySelector(".schermo").click()`);
     await waitForRuns(tab, [`${REDUCED}\n`, `${REDUCED}\n`, PROMPT]);
     await assertNoErrors(tab);
