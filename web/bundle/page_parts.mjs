@@ -8,6 +8,7 @@ import { spans } from "../src/spans.mjs";
 // Chrome and Edge 87, Firefox 91 (an ESR) and Safari 15 (iOS 15, the last for the iPhone 6s and
 // 7, the first iPhone SE, the iPad Air 2 and the iPad mini 4). What they lack of newer browsers,
 // the page does without (unpack.mjs).
+// Stryker disable next-line all: what the bundle's syntax needs of a browser shows in browsers only
 export const TARGET = ["chrome87", "edge87", "firefox91", "safari15"];
 
 // The page's scripts are riduci's own, under riduci's licence, as the banner at their head says,

@@ -8,27 +8,25 @@
 
 import { inflateSync } from "fflate";
 
-// Chrome 80 to 102 have DecompressionStream, but refuse its "deflate-raw".
-function inflatesRaw(platform) {
-  if (typeof platform.DecompressionStream !== "function") {
-    return false;
-  }
+// The browser's own inflater of raw deflate, or null where it has none: Chrome 80 to 102 have
+// DecompressionStream, but refuse its "deflate-raw".
+function nativeInflater(platform) {
   try {
-    new platform.DecompressionStream("deflate-raw");
-    return true;
+    return new platform.DecompressionStream("deflate-raw");
   } catch {
-    return false;
+    return null;
   }
 }
 
 // Compiles the WebAssembly module whose raw deflate is PACKED (a Uint8Array).
 export async function compilePacked(packed, platform = globalThis) {
   const { WebAssembly } = platform;
-  if (!inflatesRaw(platform)) {
+  const inflater = nativeInflater(platform);
+  if (inflater === null) {
     return WebAssembly.compile(inflateSync(packed));
   }
   const unpacked = new platform.Response(
-    new platform.Blob([packed]).stream().pipeThrough(new platform.DecompressionStream("deflate-raw")),
+    new platform.Blob([packed]).stream().pipeThrough(inflater),
     { headers: { "Content-Type": "application/wasm" } },
   );
   if (typeof WebAssembly.compileStreaming === "function") {

@@ -83,8 +83,12 @@ test("a script that would end its element early is refused, in any case", () => 
 test("the scripts carry riduci's licence, and the notice of what is bundled with it", () => {
   assert.equal(parts.banner("1.4.0"), "/* riduci 1.4.0, MIT licence. */");
   assert.equal(
-    parts.banner("1.4.0", [{ name: "fflate", version: "0.8.4", copyright: "Copyright (c) 2026 A" }]),
-    "/* riduci 1.4.0, MIT licence. Includes fflate 0.8.4, Copyright (c) 2026 A, MIT licence. */",
+    parts.banner("1.4.0", [
+      { name: "fflate", version: "0.8.4", copyright: "Copyright (c) 2026 A" },
+      { name: "other", version: "1.0.0", copyright: "Copyright (c) 2025 B" },
+    ]),
+    "/* riduci 1.4.0, MIT licence. Includes fflate 0.8.4, Copyright (c) 2026 A, MIT licence. " +
+      "Includes other 1.0.0, Copyright (c) 2025 B, MIT licence. */",
   );
 });
 
