@@ -129,7 +129,7 @@ export const faults = [
     shows: "the error line looks like any other", tests: ERROR, engines: ["Chromium"] },
   { id: "error-bar-gone", file: "src/page.css", from: "  border-left: 0.3rem solid var(--error);", to: "",
     shows: "an error run has no bar", tests: ERROR, engines: ["Firefox"] },
-  { id: "older-no-inflater", file: "src/unpack.mjs", from: "  if (!inflatesRaw(platform)) {\n    return WebAssembly.compile(inflateSync(packed));\n  }\n", to: "",
+  { id: "older-no-inflater", file: "src/unpack.mjs", from: "  if (inflater === null) {\n    return WebAssembly.compile(inflateSync(packed));\n  }\n", to: "",
     shows: "on an iPad with iOS 15, the prompt never answers", tests: "without what browsers gained", engines: ["WebKit"] },
   { id: "older-focus-ring-gone", file: "src/page.css", from: ".pezzo:focus,\n", to: ".pezzo:focus-visible,\n",
     shows: "on Safari before 15.4, a keyboard user cannot see the focus at the pause", tests: "uses only what its oldest browsers have", engines: ["Node"] },
