@@ -180,6 +180,7 @@ class ThroughPipes(unittest.TestCase):
                     return process.returncode, out, err
 
                 returncode, out, err = PROGRAM.again_if_killed(run_once)
+                err = PROGRAM.own_errors(err)
                 self.assert_status(returncode, 1)
                 self.assert_output_then_pause(out, PROMPT)
                 self.assertTrue(err.startswith(error), err)
@@ -224,7 +225,8 @@ class ThroughPipes(unittest.TestCase):
 
         status, errors = PROGRAM.again_if_killed(run_once)
         self.assert_status(status, 1)
-        self.assertTrue(errors.startswith(b"Errore: non e' stato possibile scrivere"), errors)
+        self.assertTrue(PROGRAM.own_errors(errors).startswith(
+            b"Errore: non e' stato possibile scrivere"), errors)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,12 @@ itself, and the tests' own limits end a hung program otherwise (an exception, or
 says so), so under Wine such a status is told apart from a failing one: the run is made again, a
 few times at most, and if the status is still lost, only the status goes unchecked; the output is
 whole, and is checked.
+
+Wine also writes lines of its own to the program's standard error, "wine: ..." (under emulation
+on a busy machine, one of its helper processes has crashed with "wine: Unhandled page fault",
+which the program outlived, its status and output whole). Those lines are not the program's, and
+are left out of what the tests read as its errors; the program's own crash would still show in
+its status and output, which are checked apart.
 """
 
 import contextlib
@@ -42,15 +48,26 @@ class Program:
             print("Wine's server killed the program as it ended: run again", file=sys.stderr)
         return run_once()
 
+    def own_errors(self, errors):
+        """ERRORS, what the program wrote to its standard error, without Wine's own lines."""
+        if not self.windows:
+            return errors
+        return b"".join(line for line in errors.splitlines(keepends=True)
+                        if not line.startswith(b"wine: "))
+
     def run(self, typed, stdout=subprocess.PIPE, args=(), **how):
         """Runs the program on the bytes TYPED (None with a standard input in HOW)."""
-        return self.again_if_killed(lambda: subprocess.run(
+        done = self.again_if_killed(lambda: subprocess.run(
             self.command + list(args), input=typed, stdout=stdout, stderr=subprocess.PIPE,
             timeout=30, **how))
+        done.stderr = self.own_errors(done.stderr)
+        return done
 
     def run_measured(self, stdin, timeout=60):
         """Runs the program; returns its status, output, errors and peak memory in KiB."""
-        return self.again_if_killed(lambda: self._run_measured_once(stdin, timeout))
+        status, out, errors, peak = self.again_if_killed(
+            lambda: self._run_measured_once(stdin, timeout))
+        return status, out, self.own_errors(errors), peak
 
     def _run_measured_once(self, stdin, timeout):
         process = subprocess.Popen(self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
