@@ -16,10 +16,12 @@ import { compilePacked } from "./unpack.mjs";
 
 /* global RIDUCI_HELD -- true in the tests' copy of the page only, whose module waits for them */
 
-// The first script (start.js) shows the message that this browser cannot run riduci if, once the
-// page has loaded, this script has not said that it runs: an engine that cannot parse it never
-// runs it. The first script also decides whether the browser has what riduci needs.
+// The first script (start.js) runs this one after the first frame, and shows the message that
+// this browser cannot run riduci if this script has not said that it runs: an engine that cannot
+// parse it never runs it. The first script also decides whether the browser has what riduci
+// needs, and runs this one only if it has.
 window.riduciAvviato = true;
+performance.mark("riduci:start");
 
 const terminal = document.getElementById("terminale");
 const screen = document.getElementById("schermo");
@@ -203,16 +205,13 @@ async function carryOn(ready, run, sending = null) {
 
 // The module comes with the page, compressed and in base64 in a block of data after this script,
 // so that the page needs no other file (a browser reads no file beside a page opened from disk),
-// and so that the script is small to parse before the first paint.
+// and so that the script stays small to parse.
 async function compiledModule() {
   // The block of the module comes after this script, and a page served over a slow network, or
   // parsed on a slow processor, may be painted while it is still arriving: it is read whole.
   if (document.readyState === "loading") {
     await new Promise((resolve) => document.addEventListener("DOMContentLoaded", resolve));
   }
-  // The first paint, with the prompt, comes first: what follows keeps the browser busy.
-  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
-  performance.mark("riduci:start");
   const text = atob(document.getElementById("modulo").textContent);
   const packed = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i += 1) {
@@ -267,10 +266,6 @@ function showUnsupported() {
 
 async function main() {
   keepForOffline();
-  // Where the browser lacks what riduci needs, the first script has said so instead.
-  if (!window.riduciSupportato) {
-    return;
-  }
   // A tablet opens its keyboard only for a field that was tapped, not for one focused by the
   // page: a tap anywhere on the prompt's line, or below it, puts the cursor in the field.
   terminal.addEventListener("click", (event) => {

@@ -1,11 +1,10 @@
-// Runs as soon as the first run's words are parsed, before the page's main script, in any engine
-// that runs JavaScript at all: it is written in ES5, which the build checks. It decides whether
-// this browser can run riduci, and shows either the first run's words with the field, or the
-// message that it cannot, alone. With JavaScript off neither shows but the page's other message.
-// It marks the frame that shows the words with the field focused (the bench reads the mark in
-// every engine). A line sent
-// before the main script runs is held for it in the form's data, and the form never leaves the
-// page.
+// Runs as soon as the first run's words are parsed, in any engine that runs JavaScript at all:
+// it is written in ES5, which the build checks. It decides whether this browser can run riduci,
+// and shows either the first run's words with the field, or the message that it cannot, alone.
+// With JavaScript off neither shows but the page's other message. It marks the frame that shows
+// the words with the field focused (the bench reads the mark in every engine), and only then
+// runs the page's main script. A line sent before the main script runs is held for it in the
+// form's data, and the form never leaves the page.
 (function () {
   var terminal = document.getElementById("terminale");
   var unsupported = document.getElementById("non-supportato");
@@ -36,8 +35,7 @@
     }
   }
 
-  window.riduciSupportato = supported();
-  if (!window.riduciSupportato) {
+  if (!supported()) {
     tell();
     return;
   }
@@ -53,25 +51,38 @@
   // slow device's pupil waits for. The frame shows the prompt with the field taking typing: the
   // bench's mark. WebKit may draw no frame while the rest of the page is still arriving; a timer
   // focuses the field there.
-  var ready = false;
+  var shown = false;
   function focusField() {
-    if (ready) {
+    if (shown) {
       return;
     }
-    ready = true;
+    shown = true;
     if (!document.activeElement || document.activeElement === document.body) {
       document.getElementById("termini").focus();
     }
     performance.mark("riduci:prompt");
+    setTimeout(startMain, 0);
   }
   requestAnimationFrame(focusField);
   setTimeout(focusField, 250);
-  // A main script that this engine cannot parse never runs, and would leave a prompt that
-  // nothing answers: once the page has loaded, the main script has said that it runs, or the
-  // message shows instead.
-  window.addEventListener("load", function () {
+
+  // The main script waits in the page as data, unrun, until that frame is drawn: compiling and
+  // running it would hold the first frame back by as long, on a slow processor most of all. It
+  // runs once it has come whole (the block of the module after it has begun), moved to the end
+  // of the page, which makes the browser take it as a script. A main script that this engine
+  // cannot parse never says that it runs: the message shows instead.
+  var started = false;
+  function startMain() {
+    if (started || !shown || !document.getElementById("modulo")) {
+      return;
+    }
+    started = true;
+    var main = document.getElementById("principale");
+    main.removeAttribute("type");
+    document.body.appendChild(main);
     if (!window.riduciAvviato) {
       tell();
     }
-  });
+  }
+  document.addEventListener("DOMContentLoaded", startMain);
 })();

@@ -129,7 +129,7 @@ export function register(session) {
   test("a line sent before the page's main script has come is answered once it has", async (t) => {
     // Cut just before the main script, after the first one.
     const { server, tab } = await openHosted(t, session.browser,
-      { pause: 60_000, cut: (page) => page.indexOf("<script>", page.indexOf("</main>")) },
+      { pause: 60_000, cut: (page) => page.indexOf("<script", page.indexOf("</main>")) },
       { waitForLoad: false });
     await waitForRuns(tab, [PROMPT]);
     await fieldFocused(tab);

@@ -84,6 +84,8 @@ export const faults = [
     shows: "a line sent before the main script came is lost", tests: "main script has come", engines: ["Firefox"] },
   { id: "start-unparsed-prompt-stays", file: "src/start.js", from: "    if (!window.riduciAvviato) {", to: "    if (false) {",
     shows: "an engine too old for the main script shows a prompt that nothing answers, and no message", tests: "cannot parse", engines: ["Firefox"] },
+  { id: "start-main-before-frame", file: "src/start.js", from: "    if (started || !shown || ", to: "    if (started || ",
+    shows: "the main script is compiled and run before the first frame, which waits for it", tests: "first words", engines: ["Chromium"] },
   { id: "start-no-mark", file: "src/start.js", from: 'performance.mark("riduci:prompt");', to: "",
     shows: "the moment of the first prompt is not measured", tests: "first words", engines: ["WebKit"] },
 

@@ -16,11 +16,10 @@ const hosted = await readFile(join(process.env.RIDUCI_APP, "index.html"), "utf8"
 
 // The page's own pieces, as a browser finds them.
 function pieces(html) {
-  const scripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((match) => match[1]);
   return {
     policy: html.match(/http-equiv="Content-Security-Policy" content="([^"]*)"/)[1],
-    start: scripts[0],
-    script: scripts[1],
+    start: html.match(/<script>([\s\S]*?)<\/script>/)[1],
+    script: html.match(/<script type="text\/plain" id="principale">([\s\S]*?)<\/script>/)[1],
     style: html.match(/<style>([\s\S]*?)<\/style>/)[1],
     module: html.match(/<script type="application\/octet-stream" id="modulo">([^<]*)<\/script>/)[1],
   };
