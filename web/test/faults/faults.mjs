@@ -86,6 +86,10 @@ export const faults = [
     shows: "an engine too old for the main script shows a prompt that nothing answers, and no message", tests: "cannot parse", engines: ["Firefox"] },
   { id: "start-main-before-frame", file: "src/start.js", from: "    if (started || !shown || ", to: "    if (started || ",
     shows: "the main script is compiled and run before the first frame, which waits for it", tests: "first words", engines: ["Chromium"] },
+  { id: "start-main-unfinished", file: "src/start.js", from: '    if (started || !shown || !document.getElementById("modulo")) {', to: "    if (started || !shown) {",
+    shows: "the main script is run before it has come whole, on a slow network", tests: "main script has come", engines: ["Chromium"] },
+  { id: "start-main-never", file: "src/start.js", from: '  document.addEventListener("DOMContentLoaded", startMain);\n', to: "",
+    shows: "a page whose prompt was painted before its main script came never runs it", tests: "main script has come", engines: ["Firefox"] },
   { id: "start-no-mark", file: "src/start.js", from: 'performance.mark("riduci:prompt");', to: "",
     shows: "the moment of the first prompt is not measured", tests: "first words", engines: ["WebKit"] },
 
