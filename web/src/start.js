@@ -61,19 +61,24 @@
       document.getElementById("termini").focus();
     }
     performance.mark("riduci:prompt");
-    setTimeout(startMain, 0);
   }
-  requestAnimationFrame(focusField);
+  var drawn = false;
+  requestAnimationFrame(function () {
+    focusField();
+    drawn = true;
+    setTimeout(startMain, 0);
+  });
   setTimeout(focusField, 250);
 
-  // The main script waits in the page as data, unrun, until that frame is drawn: compiling and
-  // running it would hold the first frame back by as long, on a slow processor most of all. It
-  // runs once it has come whole (the block of the module after it has begun), moved to the end
-  // of the page, which makes the browser take it as a script. A main script that this engine
-  // cannot parse never says that it runs: the message shows instead.
+  // The main script waits in the page as data, unrun, until a frame is drawn, even where the
+  // timer has focused the field before it: compiling and running it would hold the first frame
+  // back by as long, on a slow processor most of all. It runs once it has come whole (the block
+  // of the module after it has begun), moved to the end of the page, which makes the browser
+  // take it as a script. A main script that this engine cannot parse never says that it runs:
+  // the message shows instead.
   var started = false;
   function startMain() {
-    if (started || !shown || !document.getElementById("modulo")) {
+    if (started || !drawn || !document.getElementById("modulo")) {
       return;
     }
     started = true;

@@ -165,6 +165,26 @@ export function register(session) {
       await assertToldUnsupported(tab);
     });
   }
+
+  // A slow device may draw its first frame after the first script's timer has focused the field:
+  // frames are held back here for longer than that timer.
+  beforeThePage("on a device that draws its first frame late, the main script still waits for it", async (t) => {
+    const tab = await open(t, session.browser, pageUrl, { before: `(() => {
+      const frame = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) => setTimeout(() => frame((time) => {
+        window.riduciFirstFrame ??= performance.now();
+        callback(time);
+      }), 600);
+    })()` });
+    await tab.waitFor(READY);
+    const { prompt, frame, start } = await tab.evaluate(`({
+      prompt: performance.getEntriesByName("riduci:prompt")[0].startTime,
+      frame: window.riduciFirstFrame,
+      start: performance.getEntriesByName("riduci:start")[0].startTime })`);
+    assert.ok(prompt < frame, `the timer did not come first: prompt ${prompt}, frame ${frame}`);
+    assert.ok(frame <= start, `the main script started at ${start}, before the first frame at ${frame}`);
+    await assertNoErrors(tab);
+  });
 }
 
 // Once, in the first engine that can turn JavaScript off.
