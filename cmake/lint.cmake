@@ -31,13 +31,21 @@ if(RIDUCI_LINT)
   add_test(NAME man_pages COMMAND ${PROJECT_SOURCE_DIR}/doc/check_man_pages.sh
                                   ${PROJECT_BINARY_DIR}/packaging/riduci.1
                                   ${PROJECT_BINARY_DIR}/packaging/riduci.it.1)
-  file(GLOB_RECURSE riduci_python CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/test/*.py
-       ${PROJECT_SOURCE_DIR}/packaging/*.py ${PROJECT_SOURCE_DIR}/web/test/*.py)
-  file(GLOB_RECURSE riduci_shell CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/test/*.sh
-       ${PROJECT_SOURCE_DIR}/doc/*.sh ${PROJECT_SOURCE_DIR}/bench/*.sh
-       ${PROJECT_SOURCE_DIR}/web/test/*.sh)
+  # Every script of the project's own, wherever it is, but none of what the builds and npm put
+  # in the tree.
+  foreach(kind python shell)
+    set(pattern py)
+    if(kind STREQUAL "shell")
+      set(pattern sh)
+    endif()
+    file(GLOB_RECURSE riduci_${kind} CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+         ${PROJECT_SOURCE_DIR}/*.${pattern})
+    list(FILTER riduci_${kind} EXCLUDE REGEX "^build/|node_modules/")
+    list(TRANSFORM riduci_${kind} PREPEND ${PROJECT_SOURCE_DIR}/)
+  endforeach()
   add_test(NAME python_lint COMMAND ${PYFLAKES} ${riduci_python})
-  add_test(NAME shell_lint COMMAND ${SHELLCHECK} ${riduci_shell} ${PROJECT_SOURCE_DIR}/.ci/run)
+  add_test(NAME shell_lint COMMAND ${SHELLCHECK} ${riduci_shell} ${PROJECT_SOURCE_DIR}/.ci/run
+                                   ${PROJECT_SOURCE_DIR}/.ci/install)
   set_tests_properties(clang_format clang_tidy cppcheck man_pages python_lint shell_lint
                        PROPERTIES LABELS lint)
 endif()

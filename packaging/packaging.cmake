@@ -6,62 +6,14 @@
 # locale or umask they run with.
 
 include(GNUInstallDirs)
-set(riduci_packaging ${CMAKE_CURRENT_LIST_DIR})
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # The folders a package holds are made by the install step, which would otherwise take their
 # modes from the packer's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(riduci_generated ${PROJECT_BINARY_DIR}/packaging)
 set(CPACK_PACKAGE_CONTACT "riduci maintainers <maintainers@users.noreply.c-seed-0557d2fc.example>")
 set(CPACK_PACKAGE_VENDOR "Gli autori di riduci")
 
 if(WIN32)
-  enable_language(RC)
-  # Explorer, the taskbar and the console's title bar each pick the size they show; icotool
-  # (icoutils) packs them into one .ico.
-  find_program(RSVG_CONVERT rsvg-convert REQUIRED)
-  find_program(ICOTOOL icotool REQUIRED)
-  set(riduci_ico ${riduci_generated}/riduci.ico)
-  set(riduci_ico_sizes 16 24 32 48)
-  set(riduci_ico_images)
-  foreach(size ${riduci_ico_sizes} 256)
-    riduci_icon_png(${size} ${riduci_generated}/riduci-${size}.png)
-    list(APPEND riduci_ico_images ${riduci_generated}/riduci-${size}.png)
-  endforeach()
-  # The largest image is kept as PNG, as Windows Vista and later read it; the others as bitmaps,
-  # which every Windows reads.
-  list(POP_BACK riduci_ico_images riduci_ico_large)
-  add_custom_command(
-    OUTPUT ${riduci_ico}
-    COMMAND ${ICOTOOL} --create --output=${riduci_ico} ${riduci_ico_images}
-            --raw=${riduci_ico_large}
-    DEPENDS ${riduci_ico_images} ${riduci_ico_large} VERBATIM)
-  add_custom_target(riduci_icon DEPENDS ${riduci_ico})
-  add_dependencies(riduci riduci_icon)
-
-  # Signed as it is built, when the builder gives a key (windows/sign.cmake), so that the tests,
-  # the zip and the installer all have the signed program.
-  find_program(OSSLSIGNCODE osslsigncode)  # Debian's osslsigncode, needed only to sign
-  # A rebuild of a published release takes its signature from the zip that holds it.
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(CPACK_SYSTEM_NAME win32)
-  else()
-    set(CPACK_SYSTEM_NAME win64)
-  endif()
-  add_custom_command(
-    TARGET riduci POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -D FILE=$<TARGET_FILE:riduci>
-            -D RELEASED=riduci-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}.zip
-            -D OSSLSIGNCODE=${OSSLSIGNCODE} -P ${riduci_packaging}/windows/sign.cmake
-    VERBATIM)
-
-  set(riduci_manifest ${riduci_generated}/riduci.exe.manifest)
-  configure_file(${PROJECT_SOURCE_DIR}/src/riduci.exe.manifest.in ${riduci_manifest} @ONLY)
-  configure_file(${PROJECT_SOURCE_DIR}/src/riduci.rc.in ${riduci_generated}/riduci.rc @ONLY)
-  target_sources(riduci PRIVATE ${riduci_generated}/riduci.rc)
-  set_source_files_properties(${riduci_generated}/riduci.rc PROPERTIES OBJECT_DEPENDS ${riduci_ico})
-
   # Notepad on older Windows shows LF-only text as one long line.
   configure_file(${riduci_packaging}/windows/LEGGIMI.txt.in ${riduci_generated}/LEGGIMI.txt
                  @ONLY NEWLINE_STYLE CRLF)
@@ -75,7 +27,7 @@ if(WIN32)
   # The installer that schools deploy, beside the zip: the very riduci.exe that was tested, with
   # LEGGIMI.txt and the licence, and a Start-menu entry. Windows programs are 32-bit for every
   # school PC, so only the 32-bit build makes one.
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  if(riduci_windows_x86)
     find_program(WIXL wixl REQUIRED)  # Debian's wixl
     find_program(MSIINFO msiinfo REQUIRED)  # Debian's msitools
     find_program(MSIBUILD msibuild REQUIRED)
@@ -84,11 +36,11 @@ if(WIN32)
         OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -D VERSION=${version} -D OUTPUT=${output}
                 -D PROGRAM=$<TARGET_FILE:riduci> -D FOLDER=${riduci_generated} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D WIXL=${WIXL}
-                -D MSIINFO=${MSIINFO} -D MSIBUILD=${MSIBUILD} -D OSSLSIGNCODE=${OSSLSIGNCODE}
-                -P ${riduci_packaging}/windows/installer.cmake
+                -D MSIINFO=${MSIINFO} -D MSIBUILD=${MSIBUILD} -D PYTHON=${Python3_EXECUTABLE}
+                -D OSSLSIGNCODE=${OSSLSIGNCODE} -P ${riduci_packaging}/windows/installer.cmake
         DEPENDS riduci ${riduci_generated}/riduci.wxs
                 ${riduci_generated}/LEGGIMI.txt ${riduci_generated}/LICENSE ${riduci_ico}
-                ${riduci_packaging}/windows/installer.cmake ${riduci_packaging}/windows/sign.cmake
+                ${riduci_packaging}/windows/installer.cmake ${PROJECT_SOURCE_DIR}/release/sign.py
                 ${riduci_packaging}/source_date_epoch.cmake VERBATIM)
     endfunction()
     configure_file(${riduci_packaging}/windows/riduci.wxs ${riduci_generated}/riduci.wxs COPYONLY)
@@ -98,7 +50,9 @@ if(WIN32)
     # CPack's checksums cover it too.
     set(CPACK_RIDUCI_ALSO_SUMMED ${riduci_installer})
     if(RIDUCI_BUILD_TESTS)
-      # The same package at an older version, which the tests upgrade from.
+      # The same package at an older version, which the installer's test upgrades from.
+      set(riduci_older_version 0.1.0)
+      set(riduci_older_installer ${PROJECT_BINARY_DIR}/test/riduci-${riduci_older_version}-win32.msi)
       riduci_installer(${riduci_older_version} ${riduci_older_installer})
       add_custom_target(riduci_older_installer ALL DEPENDS ${riduci_older_installer})
     endif()
@@ -160,12 +114,6 @@ else()
   string(REPLACE "\n" "\n " riduci_licence " ${riduci_licence}")
   configure_file(${riduci_packaging}/linux/copyright.in ${riduci_generated}/copyright @ONLY)
 
-  # The compiler's version string has no use in a shipped program (Debian strips it too).
-  if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    add_custom_command(TARGET riduci POST_BUILD COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
-                                                        $<TARGET_FILE:riduci> VERBATIM)
-  endif()
-
   install(FILES ${riduci_generated}/riduci.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${riduci_generated}/riduci.it.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1
           RENAME riduci.1.gz)
@@ -187,6 +135,7 @@ if(WIN32)
   # bytes than the tests ran.
   set(CPACK_STRIP_FILES OFF)
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME ${riduci_windows_name})
 else()
   # The architecture as Debian names it: the target's when cross-compiling, this machine's
   # otherwise. It names the tarball too, so that the three Linux ones can sit side by side.
@@ -221,9 +170,9 @@ include(CPack)
 # The packages, checked as a user and a technician would meet them, once CPack has made them:
 # the workflows that pack run these tests (label package) after the package step.
 if(RIDUCI_PACKAGE_TESTS)
-  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  if(riduci_windows_x86)
     add_test(NAME windows_zip
-             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test/windows_zip_test.py --program
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test/windows/windows_zip_test.py --program
                      $<TARGET_FILE:riduci> ${PROJECT_BINARY_DIR})
     set_tests_properties(windows_zip PROPERTIES LABELS package)
   elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -232,7 +181,7 @@ if(RIDUCI_PACKAGE_TESTS)
     set(riduci_machine_arm64 "ARM aarch64")
     set(riduci_machine_armhf "ARM, EABI5")
     add_test(NAME linux_packages
-             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test/linux_packages_test.py
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test/packages/linux_packages_test.py
                      --architecture ${riduci_debian_arch} --machine
                      ${riduci_machine_${riduci_debian_arch}} ${PROJECT_BINARY_DIR})
     set_tests_properties(linux_packages PROPERTIES LABELS package)

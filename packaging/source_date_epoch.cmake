@@ -3,7 +3,8 @@
 # so that two builds of one commit date their files alike wherever and whenever they run; and
 # outside a git checkout (a source archive), the time of CMakeLists.txt as the archive dated it.
 # Included by the build's scripts at the moment they pack, so that a commit made after configuring
-# still counts.
+# still counts; run as a script (cmake -D SOURCE_DIR=DIR -P source_date_epoch.cmake), it prints
+# the time, for the release.
 function(riduci_source_date_epoch source_dir out)
   if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(epoch $ENV{SOURCE_DATE_EPOCH})
@@ -23,3 +24,8 @@ function(riduci_source_date_epoch source_dir out)
   endif()
   set(${out} ${epoch} PARENT_SCOPE)
 endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  riduci_source_date_epoch(${SOURCE_DIR} epoch)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo ${epoch})
+endif()

@@ -1,9 +1,10 @@
 # Builds the Windows installer with wixl, the same bytes on every machine: the files it packs,
 # its product code, its package code and its times all follow the sources, never the machine or
-# the clock. Then signs it (sign.cmake), when the builder gives a key.
+# the clock. Then signs it (release/sign.py), when the builder gives a key.
 #
 # Usage: cmake -D VERSION=X.Y.Z -D OUTPUT=MSI -D PROGRAM=EXE -D FOLDER=DIR -D SOURCE_DIR=DIR
-#              -D WIXL=PATH -D MSIINFO=PATH -D MSIBUILD=PATH -D OSSLSIGNCODE=PATH -P installer.cmake
+#              -D WIXL=PATH -D MSIINFO=PATH -D MSIBUILD=PATH -D PYTHON=PATH -D OSSLSIGNCODE=PATH
+#              -P installer.cmake
 # FOLDER holds riduci.wxs and the rest of what it installs: LEGGIMI.txt, LICENSE, riduci.ico.
 include(${CMAKE_CURRENT_LIST_DIR}/../source_date_epoch.cmake)
 riduci_source_date_epoch(${SOURCE_DIR} epoch)
@@ -51,6 +52,5 @@ msitool(${MSIBUILD} ${OUTPUT} -i _SummaryInformation.idt)
 file(REMOVE_RECURSE ${stage})
 
 get_filename_component(name ${OUTPUT} NAME)
-execute_process(COMMAND ${CMAKE_COMMAND} -D FILE=${OUTPUT} -D RELEASED=${name}
-                        -D OSSLSIGNCODE=${OSSLSIGNCODE} -P ${CMAKE_CURRENT_LIST_DIR}/sign.cmake
-                COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${PYTHON} ${SOURCE_DIR}/release/sign.py --osslsigncode "${OSSLSIGNCODE}"
+                        ${OUTPUT} ${name} COMMAND_ERROR_IS_FATAL ANY)

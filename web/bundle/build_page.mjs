@@ -1,5 +1,5 @@
 // Builds riduci.html: the page's glue bundled, the program's module embedded in it, the style
-// and the icon, all inside one HTML file that needs nothing else, with SHA256SUMS beside it. Its
+// and the icon, all inside one HTML file that needs nothing else. Its
 // Content-Security-Policy (page_parts.mjs) admits its two scripts, its style, the compilation of
 // the module and the images written into the page (the icon), and nothing from anywhere: no
 // request can leave the page.
@@ -23,7 +23,7 @@
 // cannot parse the page's.
 
 import { mkdir, readFile, writeFile } from "node:fs/promises";
-import { basename, dirname, join } from "node:path";
+import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { inflateRawSync } from "node:zlib";
@@ -112,7 +112,6 @@ const fill = (hosted) => {
 };
 const page = fill(false);
 await writeFile(output, page);
-await writeFile(join(dirname(output), "SHA256SUMS"), parts.sums(basename(output), page));
 
 await mkdir(app, { recursive: true });
 await writeFile(join(app, "index.html"), fill(true));

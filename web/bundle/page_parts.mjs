@@ -1,5 +1,5 @@
 // The pieces of the page that the build writes (its policy, its first words, its links, the
-// app's manifest, the sums), apart from the build's files so that they are tested without one.
+// app's manifest), apart from the build's files so that they are tested without one.
 
 import { createHash } from "node:crypto";
 import { spans } from "../src/spans.mjs";
@@ -101,9 +101,4 @@ export function manifest() {
       { src: "riduci.svg", sizes: "any", type: "image/svg+xml" },
     ],
   };
-}
-
-// SHA256SUMS for the file NAME holding CONTENT, as sha256sum -c reads it.
-export function sums(name, content) {
-  return `${createHash("sha256").update(content).digest("hex")}  ${name}\n`;
 }

@@ -3,6 +3,7 @@
 // run), and the sums beside the page.
 
 import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
 import { readFile } from "node:fs/promises";
 import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
@@ -70,7 +71,8 @@ test("the page's script carries riduci's licence at its head, and fflate's, whic
 
 test("SHA256SUMS beside the page holds the page's own sum", async () => {
   const sums = await readFile(join(dirname(process.env.RIDUCI_PAGE), "SHA256SUMS"), "utf8");
-  assert.equal(sums, parts.sums(basename(process.env.RIDUCI_PAGE), page));
+  const sum = createHash("sha256").update(page).digest("hex");
+  assert.equal(sums, `${sum}  ${basename(process.env.RIDUCI_PAGE)}\n`);
 });
 
 // The maskable icon is cropped by Android to a circle, by iOS to a rounded square: all of the

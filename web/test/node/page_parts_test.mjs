@@ -1,5 +1,5 @@
 // The pieces of the page the build writes: its policy whole, its first words, its links, the
-// app's manifest, the licence banner, the guard on its scripts, and its sums.
+// app's manifest, the licence banner, and the guard on its scripts.
 
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
@@ -89,12 +89,5 @@ test("the scripts carry riduci's licence, and the notice of what is bundled with
     ]),
     "/* riduci 1.4.0, MIT licence. Includes fflate 0.8.4, Copyright (c) 2026 A, MIT licence. " +
       "Includes other 1.0.0, Copyright (c) 2025 B, MIT licence. */",
-  );
-});
-
-test("the sums name the file and hold its SHA-256, as sha256sum -c reads them", () => {
-  assert.equal(
-    parts.sums("riduci.html", "abc"),
-    "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  riduci.html\n",
   );
 });

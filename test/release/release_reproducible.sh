@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release (cmake --workflow --preset dist) twice from the commit checked out here, in
-# two fresh clones that differ in everything a build must not depend on, and compares every file
-# of the two. On any difference it prints diffoscope's account of it and fails.
+# Builds the release (release/release.py) from the commit checked out here in fresh clones that
+# differ in everything a build must not depend on, and compares every file of the two. On any
+# difference it prints diffoscope's account of it and fails.
 #
 #            the first build          the second build
 # folder     a short path             a longer one, seen through disorderfs, which lists every
@@ -14,8 +14,13 @@
 # time       SOURCE_DATE_EPOCH unset: SOURCE_DATE_EPOCH set to that time
 #            the last commit's time
 #
+# Given the folder of the tested builds (build, after the workflows windows-x86, package,
+# linux-arm64, linux-armhf and web), the first release is not built but gathered from them
+# (release.py --from-builds): the second is then compared with the very files that were tested,
+# built in the environment that tested them.
+#
 # Needs faketime, disorderfs (with FUSE) and diffoscope: apt-get install faketime disorderfs
-# diffoscope-minimal. Usage: test/release_reproducible.sh
+# diffoscope-minimal. Usage: test/release/release_reproducible.sh [TESTED_BUILDS]
 set -euo pipefail
 source=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 for needed in faketime disorderfs diffoscope fusermount; do
@@ -47,7 +52,7 @@ epoch=$(git -C "$source" log -1 --format=%ct)
 build() {
   local folder=$1
   shift
-  (cd "$folder" && env -i PATH="$PATH" HOME="$HOME" "$@" cmake --workflow --preset dist) \
+  (cd "$folder" && env -i PATH="$PATH" HOME="$HOME" "$@" python3 release/release.py) \
     >"$folder.log" 2>&1 || {
     tail -n 40 "$folder.log"
     echo "release_reproducible.sh: the build in $folder failed (log above)" >&2
@@ -55,8 +60,19 @@ build() {
   }
 }
 
-echo "first build, in $first"
-(umask 022 && build "$first" TZ=UTC LC_ALL=C.UTF-8)
+if [ -n "${1:-}" ]; then
+  tested=$(cd "$1" && pwd)
+  echo "first release, gathered from the tested builds in $tested"
+  python3 "$first/release/release.py" --from-builds "$tested" --output "$first/build/dist" \
+    >"$first.log" 2>&1 || {
+    tail -n 40 "$first.log"
+    echo "release_reproducible.sh: the tested builds in $tested hold no whole release" >&2
+    exit 1
+  }
+else
+  echo "first build, in $first"
+  (umask 022 && build "$first" TZ=UTC LC_ALL=C.UTF-8)
+fi
 
 echo "second build, in $second (files listed in another order)"
 other_host=()

@@ -20,7 +20,7 @@ import termios
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import terminal  # noqa: E402
 from terminal import (  # noqa: E402
     PAUSE, POLLING, PROMPT, REST_OF_KEY, RESULT, WRITING, TerminalTestCase)

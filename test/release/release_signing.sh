@@ -17,8 +17,8 @@
 #   tests is given (the emulated Wine is set up there).
 # The keys live in a temporary folder, deleted at the end; none is ever kept.
 #
-# Usage: test/release_signing.sh [WINDOWS_X86_BUILD]
-# It builds the release in the source tree (build/dist), as cmake --workflow --preset dist does.
+# Usage: test/release/release_signing.sh [WINDOWS_X86_BUILD]
+# It builds the release in the source tree (build/dist), as release/release.py does.
 set -euo pipefail
 source=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 windows_build=${1:-}
@@ -69,7 +69,7 @@ trap 'kill "$authority_PID" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$keys"' E
 read -r -t 30 timestamp_url <&"${authority[0]}" || fail "the time-stamping authority did not start"
 
 release() {
-  (cd "$source" && cmake --workflow --preset dist) >"$keys/dist.log" 2>&1
+  python3 "$source/release/release.py" >"$keys/dist.log" 2>&1
 }
 no_windows_files_left() {
   local leftovers

@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Makes a release of the commit checked out here: every file users receive, with one SHA256SUMS
+that covers them all, the same bytes on every machine.
+
+Usage: release/release.py [--output DIR] [--work DIR] [--signatures-from DIR]
+       release/release.py --from-builds DIR [--output DIR]
+
+Each file is built by the preset that builds it, with the tests off, in WORK/PRESET
+(build/dist-work), so that the tested builds in build/PRESET are left alone, and put in OUTPUT
+(build/dist):
+  the 32-bit Windows zip and installer             windows-x86
+  the .deb and .tar.gz for amd64, arm64 and armhf  native, linux-arm64, linux-armhf
+  the page, and the app folder for a web host      web
+The Windows build starts afresh every time, since its program is signed as it is linked; the
+others rebuild only what has changed since the last release made here. Every file is dated by one
+time, SOURCE_DATE_EPOCH or else the last commit's (packaging/source_date_epoch.cmake).
+
+Signing, by the environment, as release/sign.py says: with RIDUCI_SIGN_PKCS12 and
+RIDUCI_SIGN_PASSWORD_FILE the Windows files are signed as they are built; with
+RIDUCI_SIGN_GPG_KEY, a key in the builder's GnuPG keyring, SHA256SUMS.asc is the sums' detached,
+armoured OpenPGP signature. With --signatures-from (or RIDUCI_SIGNATURES_FROM), the folder of a
+published release, the Windows files take their signatures from it instead, and every file is
+then compared with the published one: the release fails, naming each file that differs.
+
+With --from-builds, nothing is built: the files are those that the tested builds in DIR/PRESET
+packed, gathered as the release would hold them, so that they can be compared with a release.
+"""
+
+import argparse
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import time
+
+import sums
+
+SOURCE = pathlib.Path(__file__).resolve().parent.parent
+# What each preset gives the release, as names in its build folder.
+PRESETS = {
+    "windows-x86": ["*.zip", "*.msi"],
+    "native": ["*.deb", "*.tar.gz"],
+    "linux-arm64": ["*.deb", "*.tar.gz"],
+    "linux-armhf": ["*.deb", "*.tar.gz"],
+    "web": ["riduci.html", "app"],
+}
+# The presets whose files are signed as they are built, and so are built afresh each time.
+SIGNED = {"windows-x86"}
+
+
+class Failed(Exception):
+    pass
+
+
+def run(*command, cwd=SOURCE):
+    print("+", " ".join(str(word) for word in command), flush=True)
+    if subprocess.run(command, cwd=cwd, check=False).returncode != 0:
+        raise Failed(f"{command[0]} failed: {' '.join(str(word) for word in command)}")
+
+
+def source_date_epoch():
+    """The one time the release's files are dated with, as the build's own rule gives it."""
+    said = subprocess.run(
+        ["cmake", "-D", f"SOURCE_DIR={SOURCE}", "-P", SOURCE / "packaging/source_date_epoch.cmake"],
+        capture_output=True, text=True, check=True).stdout
+    return said.strip()
+
+
+def packed(folder, preset):
+    """The files and folders in FOLDER that PRESET gives the release."""
+    found = [path for pattern in PRESETS[preset] for path in sorted(folder.glob(pattern))]
+    if not found:
+        raise Failed(f"{folder} holds none of {', '.join(PRESETS[preset])}")
+    return found
+
+
+def build(preset, work):
+    """Builds PRESET's files in WORK, with the tests off; returns what it packed."""
+    folder = work / preset
+    # What an earlier release packed there must not pass for this one's.
+    for earlier in folder.glob("*") if folder.exists() else []:
+        if earlier.suffix in (".zip", ".msi", ".deb") or earlier.name.endswith(".tar.gz"):
+            earlier.unlink()
+    run("cmake", "--preset", preset, "-B", folder, "-D", "RIDUCI_BUILD_TESTS=OFF")
+    run("cmake", "--build", folder, *(["--clean-first"] if preset in SIGNED else []))
+    if preset != "web":
+        run("cpack", cwd=folder)
+    return packed(folder, preset)
+
+
+def gather(files, output):
+    for path in files:
+        if path.is_dir():
+            shutil.copytree(path, output / path.name)
+        else:
+            shutil.copyfile(path, output / path.name)
+
+
+def sign_sums(output, key):
+    signature = output / "SHA256SUMS.asc"
+    done = subprocess.run(["gpg", "--batch", "--yes", "--local-user", key, "--armor",
+                           "--detach-sign", "--output", signature, output / "SHA256SUMS"],
+                          check=False)
+    if done.returncode != 0:
+        signature.unlink(missing_ok=True)
+        raise Failed(f"gpg could not sign SHA256SUMS with the key {key}")
+
+
+def compare(output, published):
+    """Each file against the published one, and the sums against the published sums: a file that
+    differs, on either side, is named."""
+    names = [path.relative_to(output).as_posix() for path in sorted(output.rglob("*"))
+             if path.is_file() and path.name != "SHA256SUMS.asc"]
+    differ = []
+    for name in names:
+        if not (published / name).is_file():
+            print(f"{name}: not in {published}, not compared")
+        elif sums.sum_of(output / name) == sums.sum_of(published / name):
+            print(f"{name}: the same as the published one")
+        else:
+            differ.append(name)
+    if differ:
+        raise Failed(f"These files differ from those published in {published}:\n  "
+                     + "\n  ".join(differ))
+    print("Rebuilt with the published signatures: every file is the published one")
+
+
+def published_folder(given, output):
+    published = pathlib.Path(given).resolve()
+    if published == output.resolve():
+        raise Failed(f"the published release is named as {output}, where the rebuild goes: put "
+                     "the published release in a folder of its own")
+    if not (published / "SHA256SUMS").is_file():
+        raise Failed(f"{published} holds no published release: it has no SHA256SUMS")
+    return published
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--output", type=pathlib.Path, default=SOURCE / "build/dist")
+    parser.add_argument("--work", type=pathlib.Path, default=SOURCE / "build/dist-work")
+    parser.add_argument("--signatures-from", default=os.environ.get("RIDUCI_SIGNATURES_FROM"))
+    parser.add_argument("--from-builds", type=pathlib.Path)
+    args = parser.parse_args()
+    output = args.output.absolute()
+    published = None
+    if args.signatures_from:
+        published = published_folder(args.signatures_from, output)
+        # The Windows build reads it there, as it signs.
+        os.environ["RIDUCI_SIGNATURES_FROM"] = str(published)
+    epoch = os.environ.get("SOURCE_DATE_EPOCH") or source_date_epoch()
+    os.environ["SOURCE_DATE_EPOCH"] = epoch  # every build below takes the one time
+    when = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(int(epoch)))
+    print(f"Release files dated {when} (SOURCE_DATE_EPOCH={epoch})", flush=True)
+
+    shutil.rmtree(output, ignore_errors=True)
+    output.mkdir(parents=True)
+    for preset in PRESETS:
+        print(f"{'Gathering' if args.from_builds else 'Building'} {preset}", flush=True)
+        if args.from_builds:
+            files = packed(args.from_builds.absolute() / preset, preset)
+        else:
+            files = build(preset, args.work.absolute())
+        gather(files, output)
+    text = sums.write(output)
+    if os.environ.get("RIDUCI_SIGN_GPG_KEY"):
+        sign_sums(output, os.environ["RIDUCI_SIGN_GPG_KEY"])
+    print(f"The release is in {output}:\n{text}", flush=True)
+    if published:
+        compare(output, published)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failed as why:
+        print(f"release.py: {why}", file=sys.stderr)
+        sys.exit(1)

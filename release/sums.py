@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Writes SHA256SUMS, the one list of sums of every place that ships files.
+
+Usage: sums.py FOLDER [FILE...]
+
+FOLDER/SHA256SUMS gets a line for each FILE (a path, or a name in FOLDER), named as it lies below
+FOLDER, in the format sha256sum -c reads; the lines already there for other files are kept, so
+that each of CPack's generators adds its own packages to what the others wrote. Without FILEs, it
+lists every file below FOLDER, the list alone replacing any earlier one: that is a release. The
+lines are sorted as in any locale.
+"""
+
+import hashlib
+import pathlib
+import sys
+
+NAME = "SHA256SUMS"
+
+
+def sum_of(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as data:
+        for block in iter(lambda: data.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def read(folder):
+    """The lines of FOLDER's SHA256SUMS, by the name each sums, or none if it has none."""
+    sums = pathlib.Path(folder) / NAME
+    if not sums.exists():
+        return {}
+    lines = sums.read_text(encoding="utf-8").splitlines()
+    return {line.split("  ", 1)[1]: line for line in lines if "  " in line}
+
+
+def write(folder, files=None):
+    """Writes FOLDER's SHA256SUMS for FILES, or for every file below FOLDER when FILES is None;
+    returns its text."""
+    folder = pathlib.Path(folder)
+    if files is None:
+        lines = {}
+        files = [path for path in folder.rglob("*")
+                 if path.is_file() and path.relative_to(folder).as_posix() != NAME]
+    else:
+        lines = read(folder)
+        files = [folder / file for file in files]
+    for path in files:
+        name = path.resolve().relative_to(folder.resolve()).as_posix()
+        lines[name] = f"{sum_of(path)}  {name}"
+    text = "".join(f"{lines[name]}\n" for name in sorted(lines, key=lambda n: n.encode()))
+    (folder / NAME).write_text(text, encoding="utf-8", newline="\n")
+    return text
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    write(sys.argv[1], sys.argv[2:] or None)
