@@ -17,10 +17,11 @@
 
 #include "dialogue.hpp"
 #include "oracle.hpp"
+#include "texts.hpp"
 
 namespace {
 
-const std::string prompt = "Assegna una frazione: (num den)  ";
+const std::string prompt{riduci::expected::prompt};
 
 std::optional<std::pair<std::int32_t, std::int32_t>> leading_terms(const std::string& bytes) {
   std::istringstream in(bytes);
@@ -43,10 +44,10 @@ std::optional<std::pair<std::int32_t, std::int32_t>> leading_terms(const std::st
 
 std::string result_line(std::pair<std::int32_t, std::int32_t> fraction) {
   const auto [num, den] = fraction;
-  std::string line =
-      "La frazione ridotta risulta: " + std::to_string(num) + "/" + std::to_string(den);
+  std::string line = std::string{riduci::expected::result_intro} + std::to_string(num) + "/" +
+                     std::to_string(den);
   if (den == 1) {
-    line += "   vale a dire  " + std::to_string(num);
+    line += std::string{riduci::expected::whole_value_intro} + std::to_string(num);
   }
   return line + "\n";
 }

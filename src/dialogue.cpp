@@ -158,6 +158,16 @@ read_result read_term(std::istream& in) {
   return result;
 }
 
+// A number with text glued to it is one mistyped word, which an error quotes whole: 12.5, 3/4 and
+// 2,5 are not 12, 3 and 2 followed by something to ignore. TERM_READ becomes that word: its quote
+// goes on with TAKEN, what a read after the number has already taken of the word, then with what
+// is left of the word in IN, as far as the quote holds it.
+void glue(std::istream& in, read_result& term_read, const quote& taken) {
+  term_read.typed.add(taken);
+  take_word(in, term_read.typed);
+  term_read.failure = in.bad() ? read_failure::unreadable : read_failure::not_a_number;
+}
+
 // The messages write e' for the accented e: every text the program shows is plain ASCII, which
 // any console displays the same.
 void report(std::ostream& err, std::string_view which, const read_result& term_read) {
@@ -188,21 +198,18 @@ int dialogue(std::istream& in, std::ostream& out, std::ostream& err) {
     report(err, "numeratore", num_read);
     return 1;
   }
-  // A word such as 12.5 or 3/4 is one mistyped numerator, not a numerator and a bad denominator.
-  // Only a sign may follow the numerator's digits directly and start the denominator (12-18).
+  // Only a sign may follow the numerator's digits directly, and start the denominator (12-18);
+  // anything else glued to them is part of one mistyped numerator, not a bad denominator.
   const bool glued = !ends_word(in.peek());
   read_result den_read = read_term(in);
   if (glued && den_read.failure == read_failure::not_a_number) {
-    num_read.failure = read_failure::not_a_number;
-    num_read.typed.add(den_read.typed);
+    glue(in, num_read, den_read.typed);
     report(err, "numeratore", num_read);
     return 1;
   }
-  // The same for the denominator: 2,5 or 12.5 is not 2 or 12 followed by something to ignore.
-  // Text after white space is still left unread.
+  // After the denominator, text is left unread only after white space.
   if (den_read.failure == read_failure::none && !ends_word(in.peek())) {
-    take_word(in, den_read.typed);
-    den_read.failure = in.bad() ? read_failure::unreadable : read_failure::not_a_number;
+    glue(in, den_read, {});
   }
   if (den_read.failure != read_failure::none) {
     report(err, "denominatore", den_read);

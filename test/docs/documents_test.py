@@ -19,6 +19,9 @@ import subprocess
 import sys
 import unittest
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
+import texts  # noqa: E402, the support folder is on the path only now
+
 SOURCE = pathlib.Path()
 VERSION = ""
 PROGRAM = []
@@ -26,8 +29,8 @@ PROGRAM = []
 # The documents people read: the README, LEGGIMI, the manual pages and the page's own words.
 DOCUMENTS = ["README.md", "packaging/windows/LEGGIMI.txt.in", "doc/riduci.1.in",
              "doc/riduci.it.1.in", "web/src/page.html"]
-PROMPT = "Assegna una frazione: (num den)  "
-PAUSE = "Premere un tasto per continuare . . ."
+PROMPT = texts.PROMPT
+PAUSE = texts.PAUSE.rstrip()
 
 
 def read(name):

@@ -20,14 +20,13 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from processes import Program  # noqa: E402, the support folder is on the path only now
+import texts  # noqa: E402
 
 PROGRAM = Program([])
 WINDOWS = False
 WEB = False
 
-PROMPT = b"Assegna una frazione: (num den)  "
-RESULT = b"La frazione ridotta risulta: "
-PAUSE = b"Premere un tasto per continuare . . . "
+PROMPT, RESULT, PAUSE = (text.encode() for text in (texts.PROMPT, texts.RESULT, texts.PAUSE))
 
 
 def newline():

@@ -19,12 +19,12 @@ import termios
 import time
 import unittest
 
+import texts
+
 PROGRAM = []
 HOLD_CALL = None
 
-PROMPT = b"Assegna una frazione: (num den)  "
-RESULT = b"La frazione ridotta risulta: "
-PAUSE = b"Premere un tasto per continuare . . . "
+PROMPT, RESULT, PAUSE = (text.encode() for text in (texts.PROMPT, texts.RESULT, texts.PAUSE))
 
 
 def configure(program, hold_call):

@@ -7,13 +7,14 @@
 #include <string>
 #include <utility>
 
+#include "texts.hpp"
+
 namespace riduci {
 namespace {
 
-const std::string prompt = "Assegna una frazione: (num den)  ";
-const std::string result_intro = "La frazione ridotta risulta: ";
-const std::string expected_input =
-    " Servono due numeri interi da -2147483648 a 2147483647, separati da uno spazio.\n";
+const std::string prompt{expected::prompt};
+const std::string result_intro{expected::result_intro};
+const std::string expected_input = " " + std::string{expected::expected_input} + "\n";
 
 struct run_result {
   int status;

@@ -13,7 +13,7 @@
 //   and how long its result took; and a later Enter, in the second run, to its result.
 // Each time is the page's own clock, from navigation, in milliseconds.
 //
-// Usage: node bench_page.mjs PAGE NATIVE_PROGRAM, with the engines' programs in the environment.
+// Usage: node bench_page.mjs [--short] PAGE NATIVE_PROGRAM, with the engines' programs in the environment.
 // It exits with 77, which CTest counts as skipped, when the page has not been built.
 
 import { mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
@@ -22,16 +22,19 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
 import { engines } from "../test/support/engines.mjs";
+import * as texts from "../test/support/texts.mjs";
 
-const [pagePath, nativePath] = process.argv.slice(2);
+// --short: a few runs, to see that it runs and what it reports, not figures to quote.
+const short = process.argv[2] === "--short";
+const [pagePath, nativePath] = process.argv.slice(short ? 3 : 2);
 // The bench's own build makes no page; the web preset's does.
 if (!(await stat(pagePath).catch(() => null))) {
   console.log(`No page at ${pagePath}: build it first with cmake --workflow --preset web.`);
   process.exit(77);
 }
-const PROMPT = "Assegna una frazione: (num den)";
-const RESULT = "La frazione ridotta risulta: 2/3";
-const RUNS = 15;
+const PROMPT = texts.PROMPT.trim();
+const RESULT = `${texts.RESULT}2/3`;
+const RUNS = short ? 3 : 15;
 const goals = { gzipped: 80_000, ratio: 1.2 };
 
 const median = (values) => {

@@ -1,8 +1,10 @@
 // A round of deliberate faults over the page's glue, markup, style and icons, the parts that
 // StrykerJS cannot mutate: each fault in faults.mjs is applied to its source, the page is built,
-// and the tests named for it run; a fault that none of them catches is run against the whole
-// suite of its engines before it is called a survivor. The source is restored after each fault,
-// and the page rebuilt at the end.
+// and the tests named for it run, as CTest runs them in that build (their commands and
+// environments, from ctest --show-only=json-v1); a fault that none of them catches is run against
+// the whole suite of its engines before it is called a survivor. It starts only on a source tree
+// with no uncommitted changes; the source is restored after each fault, and when the round is
+// interrupted, and the page rebuilt at the end.
 //
 // A fault found equivalent (one that no user could tell from the page as it is, since the page
 // does the same another way) says why in its entry and is not run.
@@ -11,8 +13,8 @@
 // with IDs, only those faults). Prints a line a fault and the score, killed over killed plus
 // survivors; exits with 1 if any fault survived.
 
-import { spawnSync } from "node:child_process";
-import { readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { spawn, spawnSync } from "node:child_process";
+import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { faults } from "./faults.mjs";
@@ -21,36 +23,37 @@ const web = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const build = resolve(process.argv[2] ?? join(web, "..", "build", "web"));
 const only = process.argv.slice(3);
 
-function which(program) {
-  return spawnSync("sh", ["-c", `command -v ${program}`], { encoding: "utf8" }).stdout.trim();
+// A fault is applied to the sources themselves, and a tree with changes of its own would mix them
+// with the fault, or lose them when the source is put back.
+const changed = spawnSync("git", ["status", "--porcelain", "--", "."], { cwd: web, encoding: "utf8" });
+if (changed.status !== 0 || changed.stdout.trim()) {
+  console.error(`run.mjs: ${web} has uncommitted changes (or is not a git checkout): commit or ` +
+    `stash them first\n${changed.stdout}${changed.stderr}`);
+  process.exit(2);
 }
 
-const minibrowser = spawnSync("sh", ["-c", "ls /usr/lib/*/webkit2gtk-4.1/MiniBrowser"], {
-  encoding: "utf8",
-}).stdout.trim();
-const engineEnvironment = {
-  Chromium: { RIDUCI_CHROMIUM: which("chromium") },
-  Firefox: { RIDUCI_FIREFOX: which("firefox-esr") },
-  WebKit: { RIDUCI_WEBKIT_DRIVER: which("WebKitWebDriver"), RIDUCI_MINIBROWSER: minibrowser },
+// The tests as CTest runs them in the web build: each one's command, folder and environment.
+const listing = spawnSync("ctest", ["--test-dir", build, "--show-only=json-v1"], { encoding: "utf8" });
+if (listing.status !== 0) {
+  throw new Error(`ctest could not list the tests of ${build}:\n${listing.stderr}`);
+}
+const ctests = new Map(JSON.parse(listing.stdout).tests.map((entry) => {
+  const property = (name) => entry.properties?.find((each) => each.name === name)?.value;
+  const environment = Object.fromEntries((property("ENVIRONMENT") ?? []).map((pair) => {
+    const at = pair.indexOf("=");
+    return [pair.slice(0, at), pair.slice(at + 1)];
+  }));
+  return [entry.name, { command: entry.command, cwd: property("WORKING_DIRECTORY"), environment }];
+}));
+// The CTest tests that run each engine's tests: "Node" for the page's logic and what it uses
+// against its oldest browsers, "Orca" for the screen reader's.
+const engineTests = {
+  Node: ["page_logic", "page_compatibility"],
+  Chromium: ["browser_chromium"],
+  Firefox: ["browser_firefox"],
+  WebKit: ["browser_webkit"],
+  Orca: ["screen_reader"],
 };
-const pageEnvironment = {
-  RIDUCI_PAGE: join(build, "riduci.html"),
-  RIDUCI_HELD_PAGE: join(build, "test", "held", "riduci.html"),
-  RIDUCI_UNPARSABLE_PAGE: join(build, "test", "unparsable", "riduci.html"),
-  RIDUCI_APP: join(build, "app"),
-  RIDUCI_NEXT_APP: join(build, "test", "next", "app"),
-  RIDUCI_NEXT_VERSION: `${readFileSync(join(build, "riduci.html"), "utf8").match(/content="riduci ([^"]+)"/)[1]}-next`,
-  RIDUCI_MODULE_FILE: join(build, "riduci.page.wasm"),
-  RIDUCI_SCREENSHOT: join(build, "faults.png"),
-};
-// The Node tests: those that the pattern StrykerJS runs finds (a folder, then *suffix), and the
-// check of what the page uses against its oldest browsers.
-const [folder, suffix] = JSON.parse(readFileSync(join(web, "stryker.config.json"), "utf8"))
-  .tap.testFiles[0].split("/*");
-const nodeTests = readdirSync(join(web, folder))
-  .filter((name) => name.endsWith(suffix))
-  .map((name) => join(web, folder, name))
-  .concat(join(web, "test", "compat_test.mjs"));
 
 function rebuild() {
   const built = spawnSync("cmake", ["--build", build], { encoding: "utf8" });
@@ -59,23 +62,47 @@ function rebuild() {
   }
 }
 
-// Runs the tests of ENGINE (a browser engine, "Node" or "Orca") whose names match PATTERN (all
-// with none); resolves with whether they all passed.
-function passes(engine, pattern) {
-  const environment = { ...process.env, ...pageEnvironment };
-  let command;
-  if (engine === "Node") {
-    command = ["node", ["--test", ...(pattern ? [`--test-name-pattern=${pattern}`] : []), ...nodeTests]];
-  } else if (engine === "Orca") {
-    command = ["/usr/bin/python3", [join(web, "test", "screen_reader", "orca_test.py"), pageEnvironment.RIDUCI_PAGE]];
-  } else {
-    Object.assign(environment, engineEnvironment[engine]);
-    command = ["node", ["--test", ...(pattern ? [`--test-name-pattern=${pattern}`] : []),
-      join(web, "test", "browser_test.mjs")]];
+// Runs one CTest test, those of its tests only whose names match PATTERN where it runs Node's test
+// runner (all with none); resolves with whether it passed.
+function passesTest(name, pattern) {
+  const known = ctests.get(name);
+  if (!known) {
+    throw new Error(`the web build in ${build} has no test ${name}`);
   }
-  const run = spawnSync(command[0], command[1], { cwd: web, env: environment, encoding: "utf8",
-    timeout: 15 * 60_000 });
-  return run.status === 0;
+  const [program, ...args] = known.command;
+  const at = args.indexOf("--test");
+  if (pattern && at >= 0) {
+    args.splice(at + 1, 0, `--test-name-pattern=${pattern}`);
+  }
+  return new Promise((done) => {
+    const child = spawn(program, args, { cwd: known.cwd, env: { ...process.env, ...known.environment },
+      stdio: "ignore", timeout: 15 * 60_000 });
+    child.on("exit", (status) => done(status === 0));
+    child.on("error", () => done(false));
+  });
+}
+
+async function passes(engine, pattern) {
+  for (const name of engineTests[engine]) {
+    if (!(await passesTest(name, pattern))) return false;
+  }
+  return true;
+}
+
+// Whatever ends the round, an interruption included, the source with a fault in it is put back.
+let applied = null;
+function putBack() {
+  if (applied) {
+    writeFileSync(applied.file, applied.source);
+    applied = null;
+  }
+}
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+  process.on(signal, () => {
+    putBack();
+    console.error(`\nrun.mjs: interrupted; the source is put back as it was`);
+    process.exit(130);
+  });
 }
 
 const chosen = only.length ? faults.filter((fault) => only.includes(fault.id)) : faults;
@@ -94,15 +121,18 @@ for (const fault of chosen) {
   const started = Date.now();
   let caught = false;
   try {
+    applied = { file, source };
     writeFileSync(file, source.replace(fault.from, fault.to));
     rebuild();
-    caught = fault.engines.some((engine) => !passes(engine, fault.tests));
+    for (const engine of fault.engines) {
+      caught ||= !(await passes(engine, fault.tests));
+    }
     // Missed by the tests named for it: by any test of its engines?
-    if (!caught && fault.tests) {
-      caught = fault.engines.some((engine) => !passes(engine, null));
+    for (const engine of fault.tests ? fault.engines : []) {
+      caught ||= !(await passes(engine, null));
     }
   } finally {
-    writeFileSync(file, source);
+    putBack();
   }
   const seconds = Math.round((Date.now() - started) / 1000);
   console.log(`${caught ? "killed  " : "SURVIVED"} ${fault.id} (${seconds} s): ${fault.shows}`);

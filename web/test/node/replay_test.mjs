@@ -6,10 +6,8 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { describe, test } from "node:test";
 import { beyond, byStream, replay } from "../../src/replay.mjs";
+import { PAUSE, PROMPT, RESULT } from "../support/texts.mjs";
 
-const PROMPT = "Assegna una frazione: (num den)  ";
-const RESULT = "La frazione ridotta risulta: ";
-const PAUSE = "Premere un tasto per continuare . . . ";
 const ERROR =
   "Errore: il numeratore \"abc\" non e' un numero intero. " +
   "Servono due numeri interi da -2147483648 a 2147483647, separati da uno spazio.\n";

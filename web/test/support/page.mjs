@@ -5,11 +5,10 @@
 
 import assert from "node:assert/strict";
 import { pathToFileURL } from "node:url";
+import { PAUSE, PROMPT, RESULT } from "./texts.mjs";
 
 export const pageUrl = pathToFileURL(process.env.RIDUCI_PAGE).href;
-export const PROMPT = "Assegna una frazione: (num den)  ";
-export const RESULT = "La frazione ridotta risulta: ";
-export const PAUSE = "Premere un tasto per continuare . . . ";
+export { PAUSE, PROMPT, RESULT };
 // A first run that reduced 12 18, up to its pause.
 export const REDUCED = `${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`;
 
