@@ -34,7 +34,8 @@ if(WIN32)
     function(riduci_installer version output)
       add_custom_command(
         OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -D VERSION=${version} -D OUTPUT=${output}
+        COMMAND ${CMAKE_COMMAND} -D VERSION=${version} "-D" "DESCRIPTION=${PROJECT_DESCRIPTION}"
+                -D OUTPUT=${output}
                 -D PROGRAM=$<TARGET_FILE:riduci> -D FOLDER=${riduci_generated} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D WIXL=${WIXL}
                 -D MSIINFO=${MSIINFO} -D MSIBUILD=${MSIBUILD} -D PYTHON=${Python3_EXECUTABLE}
                 -D OSSLSIGNCODE=${OSSLSIGNCODE} -P ${riduci_packaging}/windows/installer.cmake
@@ -62,7 +63,9 @@ else()
 
   # A place in the desktop's menus: riduci opens in a terminal, with its icon, in every size the
   # menus look for and as a vector for the rest.
-  install(FILES ${riduci_packaging}/linux/riduci.desktop
+  configure_file(${riduci_packaging}/linux/riduci.desktop.in ${riduci_generated}/riduci.desktop
+                 @ONLY)
+  install(FILES ${riduci_generated}/riduci.desktop
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
   install(FILES ${riduci_icon} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
   if(RSVG_CONVERT)

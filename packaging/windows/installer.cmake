@@ -2,7 +2,7 @@
 # its product code, its package code and its times all follow the sources, never the machine or
 # the clock. Then signs it (release/sign.py), when the builder gives a key.
 #
-# Usage: cmake -D VERSION=X.Y.Z -D OUTPUT=MSI -D PROGRAM=EXE -D FOLDER=DIR -D SOURCE_DIR=DIR
+# Usage: cmake -D VERSION=X.Y.Z -D DESCRIPTION=TEXT -D OUTPUT=MSI -D PROGRAM=EXE -D FOLDER=DIR -D SOURCE_DIR=DIR
 #              -D WIXL=PATH -D MSIINFO=PATH -D MSIBUILD=PATH -D PYTHON=PATH -D OSSLSIGNCODE=PATH
 #              -P installer.cmake
 # FOLDER holds riduci.wxs and the rest of what it installs: LEGGIMI.txt, LICENSE, riduci.ico.
@@ -35,7 +35,7 @@ string(UUID product_code NAMESPACE ${upgrade_code} NAME "riduci ${VERSION}" TYPE
 string(UUID package_code NAMESPACE ${upgrade_code} NAME "riduci ${VERSION} ${epoch}" TYPE SHA1
        UPPER)
 msitool(${WIXL} --arch x86 -D Version=${VERSION} -D ProductCode=${product_code}
-        -D UpgradeCode=${upgrade_code} -D Program=riduci.exe -D Leggimi=LEGGIMI.txt
+        -D UpgradeCode=${upgrade_code} "-D" "Description=${DESCRIPTION}" -D Program=riduci.exe -D Leggimi=LEGGIMI.txt
         -D Licence=LICENSE -D Icon=riduci.ico --output ${OUTPUT} riduci.wxs)
 
 # The summary as wixl wrote it, but for the package code, its times, and the language: wixl

@@ -8,7 +8,8 @@ Usage: documents_test.py --source DIR --version X.Y.Z PROGRAM [ARG...]
   then what came of it) is what the program, run on that input, writes.
 - LEGGIMI's headings are underlined to their length, as the version built makes them.
 - The Node that README.md asks for is the one web/package.json needs, and the oldest browsers
-  that README.md, LEGGIMI and the page name are those the page's bundle is built for.
+  that README.md, LEGGIMI and the page name are those of web/package.json's browserslist, which
+  the page's bundle is built for.
 """
 
 import argparse
@@ -120,8 +121,8 @@ class Documents(unittest.TestCase):
         self.assertEqual(set(asked), {major})
 
     def test_the_oldest_browsers_named_are_those_the_page_is_built_for(self):
-        target = re.search(r"TARGET = \[(.*?)\]", read("web/bundle/page_parts.mjs")).group(1)
-        floor = dict(re.findall(r'"([a-z]+)([\d.]+)"', target))
+        floor = dict(query.split(" >= ") for query in
+                     json.loads(read("web/package.json"))["browserslist"])
         chrome, firefox, safari = floor["chrome"], floor["firefox"], floor["safari"]
         self.assertEqual(floor["edge"], chrome)
         expected = {

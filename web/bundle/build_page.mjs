@@ -16,7 +16,8 @@
 // from riduci-maskable.svg, written beside OUTPUT: the drawing on a background that fills the
 // square, inside the circle that every platform's mask keeps.
 //
-// Usage: node build_page.mjs [--held | --unparsable] MODULE VERSION OUTPUT APP
+// Usage: node build_page.mjs [--held | --unparsable] --description TEXT MODULE VERSION OUTPUT APP
+// TEXT is riduci's description, in Italian, as the app's manifest gives it.
 // MODULE.deflate is the module packed in raw deflate, which the page carries.
 // --held builds the tests' copy of the page, whose module is ready only when they say so;
 // --unparsable, the tests' copy whose main script no engine can parse, as an older engine
@@ -35,6 +36,7 @@ const { values: options, positionals } = parseArgs({
   options: {
     held: { type: "boolean", default: false },
     unparsable: { type: "boolean", default: false },
+    description: { type: "string" },
   },
   allowPositionals: true,
 });
@@ -56,6 +58,8 @@ const fflate = {
   version: JSON.parse(await readFile(join(fflateFolder, "package.json"), "utf8")).version,
   copyright: (await readFile(join(fflateFolder, "LICENSE"), "utf8")).match(/^Copyright .*$/m)[0],
 };
+const { icons } = JSON.parse(await read("app.json"));
+const target = parts.target(JSON.parse(await read(join("..", "package.json"))).browserslist);
 const bundle = async (entry, define, included = []) =>
   (
     await build({
@@ -64,7 +68,7 @@ const bundle = async (entry, define, included = []) =>
       format: "iife",
       minify: true,
       write: false,
-      target: parts.TARGET,
+      target,
       banner: { js: parts.banner(version, included) },
       define,
     })
@@ -94,7 +98,7 @@ const template = await read("page.html");
 const fill = (hosted) => {
   const values = {
     "{{policy}}": parts.policy({ start, script, style }, hosted),
-    "{{app-links}}": parts.appLinks(hosted),
+    "{{app-links}}": parts.appLinks(hosted, icons),
     "{{version}}": version,
     "{{icon}}": icon,
     "{{style}}": style,
@@ -115,9 +119,13 @@ await writeFile(output, page);
 
 await mkdir(app, { recursive: true });
 await writeFile(join(app, "index.html"), fill(true));
-await writeFile(join(app, "sw.js"), `${await bundle("sw.js", { RIDUCI_VERSION: JSON.stringify(version) })}\n`);
+const worker = await bundle("sw.js", {
+  RIDUCI_VERSION: JSON.stringify(version),
+  RIDUCI_APP_FILES: JSON.stringify(parts.appFiles(icons)),
+});
+await writeFile(join(app, "sw.js"), `${worker}\n`);
 await writeFile(join(app, "riduci.svg"), bare);
-await writeFile(join(app, "manifest.webmanifest"), `${JSON.stringify(parts.manifest(), null, 2)}\n`);
+await writeFile(join(app, "manifest.webmanifest"), `${JSON.stringify(parts.manifest(options.description, icons), null, 2)}\n`);
 // A mask may keep no more than the circle of 80 % of the side around the centre; the drawing's
 // strokes reach 23 units from its centre, so it is set on a square of 60.
 const inner = bare.replace(/^<svg[^>]*>|<\/svg>$/g, "").replace(/<title>[^<]*<\/title>/, "");

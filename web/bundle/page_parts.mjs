@@ -4,12 +4,23 @@
 import { createHash } from "node:crypto";
 import { spans } from "../src/spans.mjs";
 
-// The oldest browsers the page supports, as the README and the page's own message name them:
-// Chrome and Edge 87, Firefox 91 (an ESR) and Safari 15 (iOS 15, the last for the iPhone 6s and
-// 7, the first iPhone SE, the iPad Air 2 and the iPad mini 4). What they lack of newer browsers,
-// the page does without (unpack.mjs).
-// Stryker disable next-line all: what the bundle's syntax needs of a browser shows in browsers only
-export const TARGET = ["chrome87", "edge87", "firefox91", "safari15"];
+// The oldest browsers the page supports are package.json's browserslist, which the checks of what
+// the page uses read too: Chrome and Edge 87, Firefox 91 (an ESR) and Safari 15 (iOS 15, the last
+// for the iPhone 6s and 7, the first iPhone SE, the iPad Air 2 and the iPad mini 4). What they
+// lack of newer browsers, the page does without (unpack.mjs). The bundle's syntax is lowered for
+// them: each "name >= version" of the list as esbuild names it, or an error for a query that
+// esbuild cannot be given.
+const ESBUILD_NAMES = { chrome: "chrome", edge: "edge", firefox: "firefox", safari: "safari", ios_saf: "ios" };
+export function target(browserslist) {
+  return browserslist.map((query) => {
+    const words = query.split(" ");
+    const name = Object.hasOwn(ESBUILD_NAMES, words[0]) ? ESBUILD_NAMES[words[0]] : null;
+    if (words.length !== 3 || words[1] !== ">=" || !name) {
+      throw new Error(`the page's bundle cannot be lowered for the browsers "${query}"`);
+    }
+    return `${name}${words[2]}`;
+  });
+}
 
 // The page's scripts are riduci's own, under riduci's licence, as the banner at their head says,
 // with the notice of each library bundled into one (INCLUDED: { name, version, copyright }).
@@ -69,21 +80,34 @@ export function policy({ start, script, style }, hosted) {
   );
 }
 
+// The app's icons are listed once, in src/app.json, which the build reads to render them: each
+// has its file, its size in pixels, its drawing (plain, or maskable: on a background that fills
+// the square) and its purpose, as a manifest names it, or "home screen" for the one an iPad or
+// iPhone puts on its home screen, which no manifest lists.
+const HOME_SCREEN = "home screen";
+
+// The files a web host serves for the app, besides the page itself: what its worker keeps.
+export function appFiles(icons) {
+  return ["manifest.webmanifest", "riduci.svg", ...icons.map((icon) => icon.file)];
+}
+
 // The hosted page's links to its app: the manifest, and the icon an iPad puts on its home screen.
-export function appLinks(hosted) {
+export function appLinks(hosted, icons) {
+  const home = icons.find((icon) => icon.purpose === HOME_SCREEN);
   return hosted
     ? '\n<link rel="manifest" href="manifest.webmanifest">' +
-        '\n<link rel="apple-touch-icon" href="apple-touch-icon.png">'
+        `\n<link rel="apple-touch-icon" href="${home.file}">`
     : "";
 }
 
-// The app's manifest, in Italian. Its scope is the folder it is served from, so that a school
-// that puts riduci at /riduci/ keeps the rest of its site outside the app.
-export function manifest() {
+// The app's manifest, in Italian, with riduci's DESCRIPTION and the ICONS a manifest lists. Its
+// scope is the folder it is served from, so that a school that puts riduci at /riduci/ keeps the
+// rest of its site outside the app.
+export function manifest(description, icons) {
   return {
     name: "riduci",
     short_name: "riduci",
-    description: "Riduce una frazione ai minimi termini",
+    description,
     lang: "it",
     dir: "ltr",
     id: "./",
@@ -94,10 +118,14 @@ export function manifest() {
     theme_color: "#000000",
     categories: ["education"],
     icons: [
-      { src: "icon-192.png", sizes: "192x192", type: "image/png" },
-      { src: "icon-512.png", sizes: "512x512", type: "image/png" },
-      // Android's mask crops an icon to a circle; this one is drawn to keep all of it inside.
-      { src: "icon-maskable-512.png", sizes: "512x512", type: "image/png", purpose: "maskable" },
+      ...icons
+        .filter((icon) => icon.purpose !== HOME_SCREEN)
+        .map(({ file, size, purpose }) => ({
+          src: file,
+          sizes: `${size}x${size}`,
+          type: "image/png",
+          ...(purpose === "any" ? {} : { purpose }),
+        })),
       { src: "riduci.svg", sizes: "any", type: "image/svg+xml" },
     ],
   };

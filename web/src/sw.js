@@ -5,17 +5,10 @@
 
 import { cacheName, handles, staleCaches, worthKeeping } from "./offline.mjs";
 
-/* global RIDUCI_VERSION -- the release, put in by build_page.mjs */
+/* global RIDUCI_VERSION, RIDUCI_APP_FILES -- the release and the app's files (app.json's icons
+   among them), put in by build_page.mjs */
 const CACHE = cacheName(RIDUCI_VERSION);
-const FILES = [
-  "./",
-  "manifest.webmanifest",
-  "riduci.svg",
-  "icon-192.png",
-  "icon-512.png",
-  "icon-maskable-512.png",
-  "apple-touch-icon.png",
-];
+const FILES = ["./", ...RIDUCI_APP_FILES];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(

@@ -10,7 +10,7 @@ import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { ESLint } from "eslint";
 import stylelint from "stylelint";
-import { TARGET } from "../bundle/page_parts.mjs";
+import { target } from "../bundle/page_parts.mjs";
 
 const web = join(dirname(fileURLToPath(import.meta.url)), "..");
 const support = join(web, "test", "support");
@@ -57,7 +57,7 @@ test("the bundle's syntax is lowered for the browsers the checks hold the page t
   const { browserslist } = JSON.parse(await readFile(join(web, "package.json"), "utf8"));
   const floor = Object.fromEntries(browserslist.map((query) => query.split(" >= ")));
   const expected = ["chrome", "edge", "firefox", "safari"].map((name) => `${name}${floor[name]}`);
-  assert.deepEqual(TARGET, expected);
+  assert.deepEqual(target(browserslist), [...expected, `ios${floor.ios_saf}`]);
   assert.equal(floor.ios_saf, floor.safari);
 });
 

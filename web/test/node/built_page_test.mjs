@@ -58,9 +58,10 @@ test("the one image is riduci's icon, written into the page", () => {
   assert.match(Buffer.from(icon[1], "base64").toString(), /^<svg[^>]*viewBox="0 0 48 48"[\s\S]*<\/svg>$/);
 });
 
-test("only the hosted page links the app's manifest and home-screen icon", () => {
+test("only the hosted page links the app's manifest and home-screen icon", async () => {
   assert.doesNotMatch(page, /<link rel="(manifest|apple-touch-icon)"/);
-  assert.ok(hosted.includes(parts.appLinks(true)));
+  const { icons } = JSON.parse(await readFile(new URL("../../src/app.json", import.meta.url), "utf8"));
+  assert.ok(hosted.includes(parts.appLinks(true, icons)));
 });
 
 test("the page's script carries riduci's licence at its head, and fflate's, which it bundles", () => {

@@ -3,6 +3,7 @@
 
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
+import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import * as parts from "../../bundle/page_parts.mjs";
 
@@ -27,15 +28,17 @@ test("the hosted policy adds the app's manifest, worker and icon from its own si
   );
 });
 
+const { icons } = JSON.parse(readFileSync(new URL("../../src/app.json", import.meta.url), "utf8"));
+
 test("only the hosted page links the manifest and the icon for an iPad's home screen", () => {
-  assert.equal(parts.appLinks(false), "");
-  const links = parts.appLinks(true);
+  assert.equal(parts.appLinks(false, icons), "");
+  const links = parts.appLinks(true, icons);
   assert.match(links, /<link rel="manifest" href="manifest\.webmanifest">/);
   assert.match(links, /<link rel="apple-touch-icon" href="apple-touch-icon\.png">/);
 });
 
 test("the app is the folder it is served from, with its plain and maskable icons", () => {
-  const manifest = parts.manifest();
+  const manifest = parts.manifest("Riduce una frazione ai minimi termini", icons);
   // What a home screen and an app list show: the name under the icon, in Italian, and black
   // around it as the page is.
   assert.deepEqual(
@@ -45,15 +48,13 @@ test("the app is the folder it is served from, with its plain and maskable icons
   assert.deepEqual([manifest.background_color, manifest.theme_color], ["#000000", "#000000"]);
   assert.deepEqual([manifest.id, manifest.start_url, manifest.scope], ["./", "./", "./"]);
   assert.deepEqual([manifest.lang, manifest.display], ["it", "standalone"]);
-  assert.deepEqual(
-    manifest.icons.map((icon) => [icon.src, icon.sizes, icon.type, icon.purpose ?? "any"]),
-    [
-      ["icon-192.png", "192x192", "image/png", "any"],
-      ["icon-512.png", "512x512", "image/png", "any"],
-      ["icon-maskable-512.png", "512x512", "image/png", "maskable"],
-      ["riduci.svg", "any", "image/svg+xml", "any"],
-    ],
-  );
+  // A purpose of "any" is a manifest's default, so the manifest leaves it out.
+  assert.deepEqual(manifest.icons, [
+    { src: "icon-192.png", sizes: "192x192", type: "image/png" },
+    { src: "icon-512.png", sizes: "512x512", type: "image/png" },
+    { src: "icon-maskable-512.png", sizes: "512x512", type: "image/png", purpose: "maskable" },
+    { src: "riduci.svg", sizes: "any", type: "image/svg+xml" },
+  ]);
 });
 
 test("the first words are the program's, escaped, a span for each stream's stretch", () => {
@@ -90,4 +91,19 @@ test("the scripts carry riduci's licence, and the notice of what is bundled with
     "/* riduci 1.4.0, MIT licence. Includes fflate 0.8.4, Copyright (c) 2026 A, MIT licence. " +
       "Includes other 1.0.0, Copyright (c) 2025 B, MIT licence. */",
   );
+});
+
+test("the bundle's targets are the browserslist's, as esbuild names them, or an error", () => {
+  assert.deepEqual(
+    parts.target(["chrome >= 87", "edge >= 87", "firefox >= 91", "safari >= 15", "ios_saf >= 15.4"]),
+    ["chrome87", "edge87", "firefox91", "safari15", "ios15.4"],
+  );
+  for (const query of ["chrome > 87", "chrome >= 87 and x", "op_mini >= 1", "toString >= 1", "> 1%"]) {
+    assert.throws(() => parts.target([query]), new RegExp(`lowered for the browsers "${query}"`));
+  }
+});
+
+test("the worker keeps the manifest, the drawing and every icon of the app", () => {
+  assert.deepEqual(parts.appFiles(icons), ["manifest.webmanifest", "riduci.svg", "icon-192.png",
+    "icon-512.png", "icon-maskable-512.png", "apple-touch-icon.png"]);
 });
