@@ -4,6 +4,8 @@ Usage: documents_test.py --source DIR --version X.Y.Z PROGRAM [ARG...]
 
 - Every release file a document names (riduci-X.Y.Z-..., riduci_X.Y.Z_...) is of the version being
   built, so that a command copied from it works.
+- Every path the README, CONTRIBUTING.md and doc/bench.md name is in the tree, and every workflow
+  they tell to run is a preset, so that the map and the commands lead somewhere.
 - Every dialogue a document shows (a prompt with what was typed after it, or "echo ... | riduci",
   then what came of it) is what the program, run on that input, writes.
 - LEGGIMI's headings are underlined to their length, as the version built makes them.
@@ -28,8 +30,10 @@ VERSION = ""
 PROGRAM = []
 
 # The documents people read: the README, LEGGIMI, the manual pages and the page's own words.
-DOCUMENTS = ["README.md", "packaging/windows/LEGGIMI.txt.in", "doc/riduci.1.in",
-             "doc/riduci.it.1.in", "web/src/page.html"]
+DOCUMENTS = ["README.md", "CONTRIBUTING.md", "doc/bench.md", "packaging/windows/LEGGIMI.txt.in",
+             "doc/riduci.1.in", "doc/riduci.it.1.in", "web/src/page.html"]
+# The guides, whose paths and commands must lead somewhere.
+GUIDES = ["README.md", "CONTRIBUTING.md", "doc/bench.md"]
 PROMPT = texts.PROMPT
 PAUSE = texts.PAUSE.rstrip()
 
@@ -116,9 +120,29 @@ class Documents(unittest.TestCase):
     def test_the_node_asked_for_is_the_one_the_page_needs(self):
         needed = json.loads(read("web/package.json"))["engines"]["node"]
         major = re.fullmatch(r">=(\d+)", needed).group(1)
-        asked = re.findall(r"Node (\d+) or newer", read("README.md"))
-        self.assertTrue(asked, "README.md does not say which Node the page's tools need")
+        asked = re.findall(r"Node (\d+) or newer", read("CONTRIBUTING.md"))
+        self.assertTrue(asked, "CONTRIBUTING.md does not say which Node the page's tools need")
         self.assertEqual(set(asked), {major})
+
+    def test_every_path_the_guides_name_is_in_the_tree(self):
+        # A path in backticks with a folder in it, as the map and the guides name files. Not the
+        # tree's: what the build makes (build/...), what a package holds (bin/, share/), one that
+        # stands for any (PRESET, X.Y.Z, *) and a fraction (3/4).
+        for name in GUIDES:
+            for path in re.findall(r"`([\w.-]+(?:/[\w.*-]+)+/?)`", read(name)):
+                if (path.startswith(("build/", "bin/", "share/", "usr/"))
+                        or re.search(r"[A-Z]{3,}|\*|^[\d-]", path)):
+                    continue
+                with self.subTest(document=name, path=path):
+                    self.assertTrue((SOURCE / path).exists(), f"{name} names {path}, which is not there")
+
+    def test_every_preset_the_guides_name_is_a_workflow(self):
+        workflows = {preset["name"] for preset in
+                     json.loads(read("CMakePresets.json"))["workflowPresets"]}
+        for name in GUIDES:
+            for preset in re.findall(r"--workflow --preset ([a-z][\w-]*)", read(name)):
+                with self.subTest(document=name, preset=preset):
+                    self.assertIn(preset, workflows)
 
     def test_the_oldest_browsers_named_are_those_the_page_is_built_for(self):
         floor = dict(query.split(" >= ") for query in

@@ -61,14 +61,14 @@ test("the bundle's syntax is lowered for the browsers the checks hold the page t
   assert.equal(floor.ios_saf, floor.safari);
 });
 
-// The README's table of what the page uses says, for each browser at the floor, whether the
+// The contributor's guide's table of what the page uses says, for each browser at the floor, whether the
 // browser has it ("browser") or not (what the page does instead, or "none"), with the key of
 // MDN's data that says so.
-test("the README's table of what the page uses agrees with MDN's data at the floor", async () => {
-  const readme = await readFile(join(web, "..", "README.md"), "utf8");
-  const lines = readme.split("\n");
+test("the guide's table of what the page uses agrees with MDN's data at the floor", async () => {
+  const guide = await readFile(join(web, "..", "CONTRIBUTING.md"), "utf8");
+  const lines = guide.split("\n");
   const start = lines.findIndex((line) => line.startsWith("| What the page uses |"));
-  assert.ok(start >= 0, "the README has no table of what the page uses");
+  assert.ok(start >= 0, "CONTRIBUTING.md has no table of what the page uses");
   const header = lines[start];
   const columns = header.split("|").slice(3, -1).map((cell) => cell.trim());
   const { browserslist } = JSON.parse(await readFile(join(web, "package.json"), "utf8"));
@@ -89,7 +89,7 @@ test("the README's table of what the page uses agrees with MDN's data at the flo
       const has = typeof added === "string" && !support.flags &&
         Number.parseFloat(added.replace("≤", "")) <= Number.parseFloat(floor[browser]);
       assert.equal(cells[index].startsWith("browser"), has,
-        `${key} in ${browser} ${floor[browser]}: MDN says ${added}, the README "${cells[index]}"`);
+        `${key} in ${browser} ${floor[browser]}: MDN says ${added}, the guide "${cells[index]}"`);
     });
   }
 });
