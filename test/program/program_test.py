@@ -9,6 +9,7 @@ which under a plain runner returns at once. On a terminal the program is tested 
 terminal_test.py.
 """
 
+import concurrent.futures
 import contextlib
 import os
 import select
@@ -35,6 +36,13 @@ def newline():
 
 def run(typed, stdout=subprocess.PIPE, args=(), **how):
     return PROGRAM.run(typed, stdout, args, **how)
+
+
+def run_each(inputs):
+    """The runs of the program on each of INPUTS, two at a time: under an emulator a run takes
+    seconds, mostly spent starting, and the runs share nothing."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+        return list(pool.map(run, inputs))
 
 
 class ThroughPipes(unittest.TestCase):
@@ -89,9 +97,9 @@ class ThroughPipes(unittest.TestCase):
             (b"2147483647 2147483646\n", b"2147483647/2147483646"),
             (b"2146654199 2146654199\n", b"1/1   vale a dire  1"),
         ]
-        for typed, result in cases:
+        for (typed, result), done in zip(cases, run_each(typed for typed, _ in cases)):
             with self.subTest(typed=typed):
-                self.assert_run(run(typed), PROMPT + RESULT + result + newline(), 0)
+                self.assert_run(done, PROMPT + RESULT + result + newline(), 0)
 
     def test_the_pause_speaks_italian(self):
         if not WINDOWS:
@@ -105,10 +113,11 @@ class ThroughPipes(unittest.TestCase):
                         PROMPT + RESULT + b"2/3" + newline(), 0)
 
     def test_input_that_is_not_two_terms_fails_with_one_line_of_explanation(self):
-        for typed in [b"", b"12", b"-", b"12 -", b"abc 18", b"2147483648 1", b"1/2\n",
-                      b"1 2,5\n", b"3 12.5"]:
+        inputs = [b"", b"12", b"-", b"12 -", b"abc 18", b"2147483648 1", b"1/2\n", b"1 2,5\n",
+                  b"3 12.5"]
+        for typed, done in zip(inputs, run_each(inputs)):
             with self.subTest(typed=typed):
-                self.assert_run(run(typed), PROMPT, 1, self.one_error_line)
+                self.assert_run(done, PROMPT, 1, self.one_error_line)
 
     def test_no_input_at_all_fails_as_missing_input(self):
         self.assert_run(run(None, stdin=subprocess.DEVNULL), PROMPT, 1, lambda errors:
