@@ -44,8 +44,8 @@ std::optional<std::pair<std::int32_t, std::int32_t>> leading_terms(const std::st
 
 std::string result_line(std::pair<std::int32_t, std::int32_t> fraction) {
   const auto [num, den] = fraction;
-  std::string line = std::string{riduci::expected::result_intro} + std::to_string(num) + "/" +
-                     std::to_string(den);
+  std::string line =
+      std::string{riduci::expected::result_intro} + std::to_string(num) + "/" + std::to_string(den);
   if (den == 1) {
     line += std::string{riduci::expected::whole_value_intro} + std::to_string(num);
   }

@@ -248,4 +248,6 @@ if __name__ == "__main__":
     if not command:
         sys.exit(__doc__)
     PROGRAM = Program(command, WINDOWS)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    with PROGRAM.serving():
+        passed = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result.wasSuccessful()
+    sys.exit(0 if passed else 1)

@@ -14,6 +14,12 @@ on a busy machine, one of its helper processes has crashed with "wine: Unhandled
 which the program outlived, its status and output whole). Those lines are not the program's, and
 are left out of what the tests read as its errors; the program's own crash would still show in
 its status and output, which are checked apart.
+
+And a Windows program's first process starts Wine's server and its services, which inherit the
+process's standard output and error and outlive it by seconds: every run would wait for them
+before its pipes end, three seconds and more. So while the tests run (Program.serving()), one
+server is kept for the prefix, its services started with no pipes of the tests', and each run
+ends when the program does.
 """
 
 import contextlib
@@ -33,6 +39,29 @@ class Program:
     def __init__(self, command, windows=False):
         self.command = list(command)
         self.windows = windows
+
+    @contextlib.contextmanager
+    def serving(self):
+        """While in it, Wine's server and services for the program's prefix stay up, started
+        with none of the tests' pipes: a Windows program's command is env, Wine's environment,
+        then its loader, whose folder holds the server and the 64-bit loader."""
+        if not self.windows:
+            yield
+            return
+        at = 1 if self.command[0] == "env" else 0
+        while at and "=" in self.command[at]:
+            at += 1
+        environment, loaders = self.command[:at], os.path.dirname(self.command[at])
+        quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
+                 "stderr": subprocess.DEVNULL}
+        server = environment + [os.path.join(loaders, "wineserver")]
+        subprocess.run(server + ["-p"], check=True, timeout=60, **quiet)
+        try:
+            subprocess.run(environment + [os.path.join(loaders, "wine64"), "wineboot"],
+                           check=True, timeout=120, **quiet)
+            yield
+        finally:
+            subprocess.run(server + ["-k"], timeout=60, check=False, **quiet)
 
     def killed_by_wine(self, status):
         return self.windows and status == KILLED

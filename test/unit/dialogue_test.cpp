@@ -14,7 +14,9 @@ namespace {
 
 const std::string prompt{expected::prompt};
 const std::string result_intro{expected::result_intro};
-const std::string expected_input = " " + std::string{expected::expected_input} + "\n";
+// What an error line ends with: the space after its first sentence, the explanation, the end.
+const std::string expected_input =
+    std::string(1, ' ').append(expected::expected_input).append(1, '\n');
 
 struct run_result {
   int status;
