@@ -3,11 +3,12 @@
 
 Usage: sums.py FOLDER [FILE...]
 
-FOLDER/SHA256SUMS gets a line for each FILE (a path, or a name in FOLDER), named as it lies below
-FOLDER, in the format sha256sum -c reads; the lines already there for other files are kept, so
-that each of CPack's generators adds its own packages to what the others wrote. Without FILEs, it
-lists every file below FOLDER, the list alone replacing any earlier one: that is a release. The
-lines are sorted as in any locale.
+FOLDER/SHA256SUMS gets a line for each FILE (a path, or a name in FOLDER) by the file's own name,
+as it is published beside the sums (CPack names its packages where it makes them, before it
+copies them into FOLDER), in the format sha256sum -c reads; the lines already there for other
+files are kept, so that each of CPack's generators adds its own packages to what the others
+wrote. Without FILEs, it lists every file below FOLDER by its path there, the list alone
+replacing any earlier one: that is a release. The lines are sorted as in any locale.
 """
 
 import hashlib
@@ -40,13 +41,12 @@ def write(folder, files=None):
     folder = pathlib.Path(folder)
     if files is None:
         lines = {}
-        files = [path for path in folder.rglob("*")
-                 if path.is_file() and path.relative_to(folder).as_posix() != NAME]
+        named = {path.relative_to(folder).as_posix(): path for path in folder.rglob("*")
+                 if path.is_file() and path.relative_to(folder).as_posix() != NAME}
     else:
         lines = read(folder)
-        files = [folder / file for file in files]
-    for path in files:
-        name = path.resolve().relative_to(folder.resolve()).as_posix()
+        named = {pathlib.Path(file).name: folder / file for file in files}
+    for name, path in named.items():
         lines[name] = f"{sum_of(path)}  {name}"
     text = "".join(f"{lines[name]}\n" for name in sorted(lines, key=lambda n: n.encode()))
     (folder / NAME).write_text(text, encoding="utf-8", newline="\n")
