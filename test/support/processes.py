@@ -55,7 +55,13 @@ class Program:
         quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
                  "stderr": subprocess.DEVNULL}
         server = environment + [os.path.join(loaders, "wineserver")]
-        subprocess.run(server + ["-p"], check=True, timeout=60, **quiet)
+        # A server that another run started is waited for: it holds that run's pipes.
+        for _ in range(ATTEMPTS):
+            if subprocess.run(server + ["-p"], timeout=60, check=False, **quiet).returncode == 0:
+                break
+            subprocess.run(server + ["-w"], timeout=60, check=False, **quiet)
+        else:
+            raise AssertionError(f"Wine's server would not start for {environment}")
         try:
             subprocess.run(environment + [os.path.join(loaders, "wine64"), "wineboot"],
                            check=True, timeout=120, **quiet)
