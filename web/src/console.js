@@ -137,7 +137,7 @@ function pause(pieceElement) {
   });
   return new Promise((resolve) => {
     const done = (event) => {
-      if (!countsAsKey(event)) {
+      if (!countsAsKey(event, String(document.getSelection()))) {
         return;
       }
       event.preventDefault();

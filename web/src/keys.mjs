@@ -1,6 +1,7 @@
 // Which key events the page takes as the key the pause waits for: as in a terminal, every key
 // that types or does something, and a tap; but not a modifier pressed alone (Shift, or Control
-// as a pupil begins Ctrl+C to copy the result), nor a key that reads or moves: with the arrows,
+// as a pupil begins Ctrl+C to copy the result) nor with Control or Meta held (the copy itself),
+// nor a key that reads or moves: with the arrows,
 // Page Up and Down, Home, End and Tab a pupil, or the screen reader a pupil listens with, reads
 // the result again or goes back over earlier runs before going on.
 
@@ -12,7 +13,12 @@ const NOT_THE_KEY = new Set([
   "Tab",
 ]);
 
-// Whether EVENT, a keydown or a click (which has no key), is the key.
-export function countsAsKey(event) {
-  return !NOT_THE_KEY.has(event.key);
+// Whether EVENT, a keydown or a click (which has no key), is the key. A key pressed with Control
+// or Meta held is the pupil's, to copy the result (Ctrl+C, Cmd+C), and so is a click that ends a
+// selection, the text SELECTED as it comes: a tap or a click with nothing selected goes on.
+export function countsAsKey(event, selected = "") {
+  if (event.type === "click") {
+    return selected === "";
+  }
+  return !NOT_THE_KEY.has(event.key) && !event.ctrlKey && !event.metaKey;
 }

@@ -12,6 +12,20 @@ import {
 const FIELD_UNSEEN = `(() => { const form = document.getElementById("riga");
   return form.getClientRects().length === 0 || getComputedStyle(form).opacity === "0"; })()`;
 
+// The ends of the result's line, in the window's CSS pixels, a little inside them, and its height.
+const RESULT_ENDS = `(() => {
+  const walker = document.createTreeWalker(document.querySelector(".esecuzione:last-child"),
+    NodeFilter.SHOW_TEXT);
+  while (walker.nextNode() && !walker.currentNode.data.includes("La frazione ridotta")) {}
+  const range = document.createRange();
+  const start = walker.currentNode.data.indexOf("La frazione ridotta");
+  range.setStart(walker.currentNode, start);
+  range.setEnd(walker.currentNode, walker.currentNode.data.indexOf("\\n", start));
+  const line = range.getClientRects()[0];
+  const middle = (line.top + line.bottom) / 2;
+  return [[line.left + 2, middle], [line.right - 2, middle], line.bottom - line.top];
+})()`;
+
 export function register(session) {
   test("at the pause the focus is on the pause's words, and keys that read or move do not end it", async (t) => {
     const tab = await openAtPrompt(t, session.browser);
@@ -61,6 +75,39 @@ export function register(session) {
     assert.deepEqual(await tab.evaluate("riduciKeys"), [["Shift", false], ["Control", false]]);
     assert.deepEqual(await tab.evaluate(SHOWN_RUNS), [REDUCED]);
     await tab.press("x");
+    await waitForRuns(tab, [`${REDUCED}\n`, PROMPT]);
+    await assertNoErrors(tab);
+  });
+
+  test("at the pause a pupil selects the result and copies it, and the pause still waits", async (t) => {
+    const tab = await openAtPrompt(t, session.browser);
+    await reduce(tab);
+    await tab.waitFor(`(${FOCUSED_PAUSE}) !== null`);
+    // What the page did with each click and key (whether it took it as the key), and what each
+    // copy took, seen by the window once the page's own handler has run.
+    await recordKeys(tab);
+    await tab.evaluate(`(window.riduciClicks = [], window.riduciCopies = [],
+      addEventListener("mouseup", () => riduciClicks.push("up")),
+      addEventListener("click", (event) => riduciClicks.push(event.defaultPrevented)),
+      addEventListener("copy", () => riduciCopies.push(String(getSelection()))), true)`);
+    const [from, to, height] = await tab.evaluate(RESULT_ENDS);
+    await tab.drag(from, to);
+    // A click after a mouseup comes in the same task: once the mouseup is seen, so is any click.
+    await tab.waitFor(`riduciClicks.includes("up")`);
+    assert.ok(!(await tab.evaluate("riduciClicks")).includes(true), "the drag ended the pause");
+    assert.match(await tab.evaluate("String(getSelection())"), /La frazione ridotta risulta: 2\/3/);
+    await tab.pressWith("Control", "c");
+    await tab.waitFor(`riduciKeys.some(([key]) => key.toLowerCase() === "c")`);
+    assert.ok(!(await tab.evaluate("riduciKeys")).some(([, taken]) => taken),
+      "Control+C ended the pause");
+    await tab.waitFor("riduciCopies.length === 1");
+    assert.match((await tab.evaluate("riduciCopies"))[0], /La frazione ridotta risulta: 2\/3/);
+    assert.deepEqual(await tab.evaluate(SHOWN_RUNS), [REDUCED]);
+    // With nothing selected, a click goes on: on the line above, so that it is not taken with
+    // the drag's for a double click, which would select a word.
+    await tab.evaluate("(getSelection().removeAllRanges(), true)");
+    const above = [from[0] + 4 * height, from[1] - height];
+    await tab.drag(above, above);
     await waitForRuns(tab, [`${REDUCED}\n`, PROMPT]);
     await assertNoErrors(tab);
   });

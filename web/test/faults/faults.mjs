@@ -49,6 +49,8 @@ export const faults = [
     shows: "the field stays at the pause, though nothing is asked", tests: MAIN, engines: ["Firefox"] },
   { id: "pause-key-scrolls", file: "src/console.js", from: "      event.preventDefault();\n      document.removeEventListener", to: "      document.removeEventListener",
     shows: "Space at the pause also scrolls the page, and the key also acts", tests: PAUSE, engines: ["Chromium"] },
+  { id: "pause-drag-ends-it", file: "src/console.js", from: "countsAsKey(event, String(document.getSelection()))", to: "countsAsKey(event)",
+    shows: "a drag over the result to copy it ends the pause, and the selection is gone", tests: "selects the result", engines: ["WebKit"] },
   { id: "pause-no-tap", file: "src/console.js", from: '    document.addEventListener("click", done);\n  });', to: "  });",
     shows: "on a tablet, a tap does not go on after the result", tests: "on a phone", engines: ["Firefox"] },
   { id: "pause-keeps-listening", file: "src/console.js", from: '      document.removeEventListener("keydown", done);\n', to: "",

@@ -13,6 +13,12 @@ const cases = [
   [{ type: "keydown", key: " " }, true],
   [{ type: "keydown", key: "Backspace" }, true],
   [{ type: "click" }, true],
+  // Copying the result: a key with Control or Meta held, and a click that ends a selection.
+  [{ type: "keydown", key: "c", ctrlKey: true }, false],
+  [{ type: "keydown", key: "c", metaKey: true }, false],
+  [{ type: "keydown", key: "c", ctrlKey: false, metaKey: false }, true],
+  [{ type: "click" }, false, "2/3"],
+  [{ type: "click" }, true, ""],
   ...["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn", "Insert"].map((key) => [
     { type: "keydown", key },
     false,
@@ -22,8 +28,10 @@ const cases = [
     false,
   ]),
 ];
-for (const [event, counts] of cases) {
-  test(`${event.type} ${event.key ?? ""} ${counts ? "ends" : "does not end"} the pause`, () => {
-    assert.equal(countsAsKey(event), counts);
+for (const [event, counts, selected] of cases) {
+  const held = ["ctrlKey", "metaKey"].filter((modifier) => event[modifier]).join("+");
+  const name = `${event.type} ${held} ${event.key ?? ""} ${selected ? `over "${selected}"` : ""}`;
+  test(`${name} ${counts ? "ends" : "does not end"} the pause`, () => {
+    assert.equal(selected === undefined ? countsAsKey(event) : countsAsKey(event, selected), counts);
   });
 }

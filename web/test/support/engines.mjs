@@ -110,6 +110,22 @@ class ProtocolTab {
     await this.page.keyboard.press(key);
   }
 
+  // KEY pressed with MODIFIER held, as a pupil copies with Control+C.
+  async pressWith(modifier, key) {
+    await this.page.keyboard.down(modifier);
+    await this.page.keyboard.press(key);
+    await this.page.keyboard.up(modifier);
+  }
+
+  // The mouse pressed at FROM, moved to TO and let go, as a pupil selects text: points in CSS
+  // pixels of the page's window.
+  async drag([fromX, fromY], [toX, toY]) {
+    await this.page.mouse.move(fromX, fromY);
+    await this.page.mouse.down();
+    await this.page.mouse.move(toX, toY, { steps: 5 });
+    await this.page.mouse.up();
+  }
+
   async type(selector, text) {
     await this.page.focus(selector);
     await this.page.keyboard.type(text);
@@ -345,6 +361,17 @@ class WebKitTab {
     };
     const pressed = keys[key] ?? key;
     await this.driver.actions().keyDown(pressed).keyUp(pressed).perform();
+  }
+
+  async pressWith(modifier, key) {
+    const held = { Control: Key.CONTROL, Meta: Key.META }[modifier];
+    await this.driver.actions().keyDown(held).sendKeys(key).keyUp(held).perform();
+  }
+
+  async drag([fromX, fromY], [toX, toY]) {
+    const at = (x, y) => ({ x: Math.round(x), y: Math.round(y), origin: "viewport" });
+    await this.driver.actions().move(at(fromX, fromY)).press().move(at(toX, toY)).release()
+      .perform();
   }
 
   async type(selector, text) {
