@@ -8,11 +8,35 @@
 (function () {
   var terminal = document.getElementById("terminale");
   var unsupported = document.getElementById("non-supportato");
+  var root = document.documentElement;
+  // The message that riduci did not start comes after this script, so that the page is never
+  // drawn with it and the prompt at once: the style hides it from the start where this script
+  // runs, and the script hides it once it is parsed, for a page whose style was refused.
+  root.className = "avviato";
+  function notStarted() {
+    return document.getElementById("non-avviato");
+  }
+  document.addEventListener("DOMContentLoaded", function () {
+    if (root.className === "avviato") {
+      notStarted().hidden = true;
+    }
+  });
 
   function tell() {
     terminal.hidden = true;
     unsupported.hidden = false;
   }
+
+  // The main script refused by the page's policy (its text changed on the way, or a blocker's
+  // doing): the page says that riduci did not start, rather than that the browser is too old.
+  document.addEventListener("securitypolicyviolation", function (event) {
+    if (!window.riduciAvviato && /^script-src/.test(event.violatedDirective)) {
+      terminal.hidden = true;
+      unsupported.hidden = true;
+      root.className = "";
+      notStarted().hidden = false;
+    }
+  });
 
   // What the page needs of a browser beyond the common ground: WebAssembly, which some school
   // filters and iOS's Lockdown Mode turn off, and what the main script uses of the language

@@ -30,11 +30,42 @@ function withProbe(page) {
 export function register(session) {
   const { engine } = session;
 
-  test("where the browser can run riduci, its message that it cannot shows nowhere", async (t) => {
+  test("where the browser can run riduci, its messages that it cannot show nowhere", async (t) => {
     const tab = await openAtPrompt(t, session.browser);
-    assert.equal(
-      await tab.evaluate(`document.getElementById("non-supportato").getClientRects().length`), 0);
+    assert.deepEqual(await tab.evaluate(`["non-supportato", "non-avviato"].map((id) =>
+      document.getElementById(id).getClientRects().length)`), [0, 0]);
   });
+
+  test("with its style refused by the page's policy, the page still runs riduci, and says nothing of not starting", async (t) => {
+    const { tab } = await openHosted(t, session.browser, { rewrite: (page) => page.replace("<style>", "<style> ") });
+    await reduce(tab);
+    assert.deepEqual(await tab.evaluate(`["non-supportato", "non-avviato"].map((id) =>
+      document.getElementById(id).getClientRects().length)`), [0, 0]);
+  });
+
+  // A host that rewrites pages changes a script by as little as a space, and the page's policy
+  // refuses it.
+  // The sign that the page has done all it will: the page whole, where no script ran; the main
+  // script put where it runs, where the first did.
+  for (const [which, opening, done] of [
+    ["first", "<script>", `document.readyState === "complete"`],
+    ["main", '<script type="text/plain" id="principale">',
+      `!document.getElementById("principale").hasAttribute("type")`],
+  ]) {
+    test(`with its ${which} script refused by the page's policy, the page says why riduci did not start, and nothing else`, async (t) => {
+      const changed = (page) => {
+        assert.ok(page.includes(opening));
+        return page.replace(opening, `${opening} `);
+      };
+      const { tab } = await openHosted(t, session.browser, { rewrite: changed });
+      await tab.waitFor(done);
+      await tab.waitFor(`document.getElementById("non-avviato").getClientRects().length > 0`);
+      assert.deepEqual(await tab.evaluate(`["terminale", "non-supportato", "non-avviato"].map((id) =>
+        document.getElementById(id).getClientRects().length > 0)`), [false, false, true]);
+      assert.match(await tab.evaluate(`document.getElementById("non-avviato").textContent`),
+        /non può eseguire riduci.*Bisogna/);
+    });
+  }
 
   test("from disk, the page asks for nothing but itself, its icon written inside it", async (t) => {
     const tab = await openAtPrompt(t, session.browser);

@@ -176,8 +176,9 @@ export async function assertToldUnsupported(tab) {
   const told = await tab.evaluate(`document.getElementById("non-supportato").textContent`);
   assert.match(told, /non può eseguire riduci/);
   assert.match(told, /aggiornarlo|un altro browser/);
-  assert.equal(await tab.evaluate(`document.getElementById("terminale").getClientRects().length`), 0,
-    "the prompt and the field show under the message");
+  assert.deepEqual(await tab.evaluate(`["terminale", "non-avviato"].map((id) =>
+    document.getElementById(id).getClientRects().length)`), [0, 0],
+  "the prompt and the field, or the other message, show with the message");
 }
 
 // Waits until an expression, which may be a promise, holds in the page.
