@@ -1,5 +1,6 @@
-// The installed app and offline use: the app folder served from a web host installs, its worker
-// keeps it, it opens and answers offline, and a new release replaces the kept page.
+// The installed app and offline use: the app folder served from a folder of a school's site, as
+// a site's file area always is, installs, its worker keeps it, it opens and answers offline at
+// each of its addresses, and another release, newer or older, replaces the kept page.
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
@@ -8,12 +9,16 @@ import {
   assertNoErrors, open, PROMPT, reduce, until, waitForRuns,
 } from "../support/page.mjs";
 
+// Where a school's site puts riduci.
+const FOLDER = "/riduci/";
+
 export function register(session) {
   const { engine } = session;
   const app = process.env.RIDUCI_APP;
+  const served = (t, setup = {}) => host(t, app, { folder: FOLDER, ...setup });
 
-  test("served from a web host, the page installs as an app and opens and answers offline", async (t) => {
-    const server = await host(t, app);
+  test("served from a folder of a site, the page installs as an app and opens and answers offline, at each of its addresses", async (t) => {
+    const server = await served(t);
     const visit = await visitApp(t, session.browser, server, { persistent: true });
     if (!visit) return;
     const { tab } = visit;
@@ -24,11 +29,17 @@ export function register(session) {
     await tab.reload();
     await waitForRuns(tab, [PROMPT]);
     await reduce(tab);
+    // A pupil may have kept the address of the page itself, or one a site's link gave with a
+    // query after it.
+    for (const address of ["index.html", "?da=registro", "index.html?da=registro#inizio"]) {
+      await tab.goto(`${server.url}${address}`);
+      await waitForRuns(tab, [PROMPT]);
+    }
     await assertNoErrors(tab);
   });
 
   test("an error from the host does not replace the kept page, which opens offline", async (t) => {
-    const server = await host(t, app);
+    const server = await served(t);
     const visit = await visitApp(t, session.browser, server);
     if (!visit) return;
     const { tab } = visit;
@@ -41,12 +52,12 @@ export function register(session) {
   });
 
   test("from a host that will not serve its worker, the app opens and answers", async (t) => {
-    const server = await host(t, app, { missing: ["/sw.js"] });
+    const server = await served(t, { missing: [`${FOLDER}sw.js`] });
     const hosted = await open(t, session.browser, server.url);
     await waitForRuns(hosted, [PROMPT]);
     // The page asked for its worker, and was refused: the worker is not registered once the host
     // has answered.
-    const asked = () => server.asked.includes("/sw.js");
+    const asked = () => server.asked.includes(`${FOLDER}sw.js`);
     if (await hosted.evaluate(`"serviceWorker" in navigator`)) {
       const deadline = Date.now() + 15_000;
       while (!asked()) {
@@ -61,8 +72,8 @@ export function register(session) {
     assert.deepEqual(await hosted.evaluate("window.riduciErrors ?? []"), []);
   });
 
-  test("a new release replaces the kept page at the first visit with the network", async (t) => {
-    const server = await host(t, app);
+  test("a newer release replaces the kept page at the first visit with the network, and so does an older one", async (t) => {
+    const server = await served(t);
     const visit = await visitApp(t, session.browser, server);
     if (!visit) return;
     const { tab, version } = visit;
@@ -70,15 +81,18 @@ export function register(session) {
     assert.notEqual(version, next);
     // Another web app of the same site keeps its offline copy.
     await tab.evaluate(`caches.open("altra-app").then(() => true)`);
-    server.root = process.env.RIDUCI_NEXT_APP;
-    await tab.reload();
-    assert.equal(await tab.evaluate(GENERATOR), `riduci ${next}`);
-    await until(tab, KEPT(next), `the page kept for ${next} alone`);
+    // From this release to the next, then back, as a school does when a release goes wrong.
+    for (const [root, now] of [[process.env.RIDUCI_NEXT_APP, next], [app, version]]) {
+      server.root = root;
+      await tab.reload();
+      assert.equal(await tab.evaluate(GENERATOR), `riduci ${now}`);
+      await until(tab, KEPT(now), `the page kept for ${now} alone`);
+    }
     assert.equal(await tab.evaluate(`caches.has("altra-app")`), true, "another app's cache went");
     server.stop();
     await tab.reload();
     await waitForRuns(tab, [PROMPT]);
-    assert.equal(await tab.evaluate(GENERATOR), `riduci ${next}`);
+    assert.equal(await tab.evaluate(GENERATOR), `riduci ${version}`);
     await assertNoErrors(tab);
   });
 }

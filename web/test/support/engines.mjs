@@ -19,7 +19,8 @@
 // - appChecks: the tab's appErrors(), what the browser finds wrong with the page as an app;
 // - screenshot: the tab's screenshot(path).
 // An option an engine cannot honour is refused, not ignored. A tab evaluates expressions in the
-// page, waits for them, types, presses keys and taps, and tells the errors the page met: each
+// page, waits for them, types, presses keys and taps, goes to another address (goto), and tells
+// the errors the page met: each
 // engine's own report where it has one, and in every engine what a recorder inside the page
 // caught (errors, refused promises and policy violations). Every wait is bounded, so that a
 // browser that hangs fails the test instead of holding it.
@@ -138,6 +139,11 @@ class ProtocolTab {
 
   async reload() {
     await this.page.reload();
+  }
+
+  // Goes to URL in the same tab, as a pupil opens a link kept on the desktop.
+  async goto(url) {
+    await this.page.goto(url);
   }
 
   async errors() {

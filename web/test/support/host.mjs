@@ -18,7 +18,8 @@ const TYPES = {
 
 // A static web host on 127.0.0.1 for the folder server.root, which a test may change. It records
 // the paths asked of it in server.asked; a test may make it answer every request with the error
-// server.failing, or leave out the paths in server.missing. With server.pause, in milliseconds,
+// server.failing, or leave out the paths in server.missing. It serves the folder at server.folder,
+// the site's root by default, and nothing outside it. With server.pause, in milliseconds,
 // it sends a page as a slow network may: in two pieces that far apart, cut where server.cut says
 // (a function of the page's text that gives the place), by default halfway through the page's
 // module; server.release() sends the rest at once. server.charset is the charset it names for a
@@ -28,8 +29,9 @@ export async function host(t, root, setup = {}) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://host").pathname));
     server.asked.push(path);
-    const file = join(server.root, path.endsWith("/") ? `${path}index.html` : path);
-    if (server.failing || server.missing.includes(path)) {
+    const inFolder = path.slice(server.folder.length - 1);
+    const file = join(server.root, inFolder.endsWith("/") ? `${inFolder}index.html` : inFolder);
+    if (server.failing || server.missing.includes(path) || !path.startsWith(server.folder)) {
       response.writeHead(server.failing ?? 404, { "Content-Type": "text/html" });
       response.end("<!DOCTYPE html><title>Errore</title><p>Servizio non disponibile</p>");
       return;
@@ -60,6 +62,7 @@ export async function host(t, root, setup = {}) {
   });
   Object.assign(server, {
     root,
+    folder: "/",
     asked: [],
     missing: [],
     failing: null,
@@ -73,7 +76,8 @@ export async function host(t, root, setup = {}) {
     ...setup,
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  server.url = `http://127.0.0.1:${server.address().port}/`;
+  server.site = `http://127.0.0.1:${server.address().port}`;
+  Object.defineProperty(server, "url", { get: () => `${server.site}${server.folder}` });
   server.stop = () => {
     server.closeAllConnections();
     server.close();
