@@ -118,7 +118,9 @@ function fieldLeaves(leaving, gone) {
 // and the pause ends at the next key or tap anywhere on the page that counts as the key
 // (keys.mjs).
 function pause(pieceElement) {
-  pieceElement.tabIndex = -1;
+  // The log's one Tab stop, while the pause lasts: Shift+Tab comes back to it, and to no pause
+  // before it.
+  pieceElement.tabIndex = 0;
   let over = false;
   // The focus moves, and the field leaves, once the page has drawn the step: a screen reader
   // then finds the step's words, and an error's name over them, in place as the focus enters
@@ -144,6 +146,7 @@ function pause(pieceElement) {
       document.removeEventListener("keydown", done);
       document.removeEventListener("click", done);
       over = true;
+      pieceElement.tabIndex = -1;
       fieldLeaves(false, true);
       resolve();
     };

@@ -8,7 +8,8 @@
 // for them; RIDUCI_UNPARSABLE_PAGE, the tests' copy whose main script cannot parse; RIDUCI_APP,
 // the folder for a web host, and RIDUCI_NEXT_APP the same at RIDUCI_NEXT_VERSION;
 // RIDUCI_SCREENSHOT, where to save a picture of the page after two runs (where the engine can);
-// and the engines' programs, as support/engines.mjs reads them.
+// RIDUCI_REFERENCES and RIDUCI_PICTURES, as support/references.mjs reads them; and the engines'
+// programs, as support/engines.mjs reads them.
 
 import { after, before, describe } from "node:test";
 import * as accessibility from "./browser/accessibility.mjs";
@@ -19,9 +20,13 @@ import * as loading from "./browser/loading.mjs";
 import * as older from "./browser/older.mjs";
 import * as pause from "./browser/pause.mjs";
 import * as runs from "./browser/runs.mjs";
+import * as states from "./browser/states.mjs";
 import { engines } from "./support/engines.mjs";
 
-const features = [runs, pause, loading, older, layout, accessibility, app, harness];
+// Making the references anew (test/tools/references.mjs) runs the tests that take them alone.
+const anew = process.env.RIDUCI_REFERENCES === "new";
+const features = anew ? [states]
+  : [runs, pause, loading, older, layout, accessibility, app, states, harness];
 
 for (const engine of engines) {
   describe(engine.name, () => {
@@ -38,4 +43,6 @@ for (const engine of engines) {
   });
 }
 
-loading.registerOnce(engines);
+if (!anew) {
+  loading.registerOnce(engines);
+}

@@ -156,12 +156,17 @@ export function register(session) {
     await assertNoErrors(tab);
   });
 
-  test("a tap anywhere on the prompt's line puts the cursor in the field", async (t) => {
-    const tab = await openAtPrompt(t, session.browser, phone(engine, 390, 844));
+  test("a tap anywhere on the prompt's line puts the cursor in the field: on the prompt, and on the empty part beside the field", async (t) => {
+    const tab = await openAtPrompt(t, session.browser, phone(engine, 820, 1180));
     // Where no key or tap has been, a tablet shows no keyboard, and the field has no cursor.
     await tab.evaluate(`document.activeElement.blur()`);
     await tab.tap(".esecuzione .uscita");
     await fieldFocused(tab);
+    const button = await box(tab, "#invio");
+    const beside = [(button.x + button.width + button.windowWidth) / 2, button.y + button.height / 2];
+    await tab.evaluate(`document.activeElement.blur()`);
+    await tab.clickAt(...beside);
+    await fieldFocused(tab).catch(() => assert.fail(`a tap at ${beside} beside the field did not focus it`));
     await assertNoErrors(tab);
   });
 }

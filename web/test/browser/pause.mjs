@@ -111,4 +111,26 @@ export function register(session) {
     await waitForRuns(tab, [`${REDUCED}\n`, PROMPT]);
     await assertNoErrors(tab);
   });
+
+  test("at the pause a tap anywhere goes on: on the heading, on the words, in the margin, on the empty screen below", async (t) => {
+    // A window tall enough that the runs never scroll the heading out of it.
+    const tab = await openAtPrompt(t, session.browser, { width: 1024, height: 1000 });
+    // Each point in the window's CSS pixels: the words' is the result's line, at each pause.
+    const points = await tab.evaluate(`(() => {
+      const heading = document.querySelector("h1").getBoundingClientRect();
+      return [["the heading", heading.left + 20, (heading.top + heading.bottom) / 2],
+        ["the left margin", 2, heading.bottom + 40], ["the right margin", innerWidth - 3, 300],
+        ["the empty screen below", innerWidth / 2, innerHeight - 10], ["the words"]];
+    })()`);
+    const runs = [];
+    for (const [where, ...point] of points) {
+      await type(tab, "12 18");
+      await tab.waitFor(`(${FOCUSED_PAUSE}) !== null`);
+      runs.push(`${REDUCED}\n`);
+      const [x, y] = point.length ? point : (await tab.evaluate(RESULT_ENDS))[0];
+      await tab.clickAt(x, y);
+      await waitForRuns(tab, [...runs, PROMPT]).catch(() => assert.fail(`a tap on ${where} did not go on`));
+    }
+    await assertNoErrors(tab);
+  });
 }

@@ -1,14 +1,17 @@
 // The page and the app folder as the build wrote them (RIDUCI_PAGE, RIDUCI_APP): what they let
 // in, what they link, the module they carry (RIDUCI_MODULE_FILE, the one the program's tests
-// run), and the sums beside the page.
+// run), the icons they name, as sharp as their sizes (drawn again from RIDUCI_DRAWING_PLAIN and
+// RIDUCI_DRAWING_MASKABLE by RIDUCI_RSVG_CONVERT), and the sums beside the page.
 
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { readFile } from "node:fs/promises";
 import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
 import { gzipSync, inflateRawSync } from "node:zlib";
 import { parse } from "acorn";
+import { PNG } from "pngjs";
 import * as parts from "../../bundle/page_parts.mjs";
 import { readPng } from "../support/png.mjs";
 
@@ -101,5 +104,37 @@ test("the maskable icons' drawing is centred, inside the circle that every mask 
     const off = [(drawn.left + drawn.right - icon.width) / 2, (drawn.top + drawn.bottom - icon.height) / 2];
     assert.ok(off.every((d) => Math.abs(d) <= icon.width / 100),
       `${name}: the drawing's centre is ${off.join(", ")} pixels off the icon's`);
+  }
+});
+
+// Every icon that the hosted page and the manifest name, at the size each declares, or at the
+// 180 pixels that an iPhone and an iPad draw a home-screen icon with where the page declares
+// none: each is the drawing rendered at that size, not a smaller picture enlarged.
+test("every icon the app names is as sharp as the size it is shown at", async () => {
+  const manifest = JSON.parse(await readFile(join(process.env.RIDUCI_APP, "manifest.webmanifest"), "utf8"));
+  const { icons } = JSON.parse(await readFile(new URL("../../src/app.json", import.meta.url), "utf8"));
+  // A drawing is as sharp at any size it declares.
+  const drawings = manifest.icons.filter(({ type }) => type === "image/svg+xml");
+  assert.deepEqual(drawings.map(({ sizes }) => sizes), ["any"]);
+  const named = manifest.icons.filter((icon) => !drawings.includes(icon))
+    .map(({ src, sizes }) => [src, Number(sizes.split("x")[0])]);
+  for (const [, href, sizes] of hosted.matchAll(/<link rel="apple-touch-icon" href="([^"]+)"(?: sizes="(\d+)x\d+")?>/g)) {
+    named.push([href, sizes ? Number(sizes) : 180]);
+  }
+  assert.ok(named.some(([src]) => src === "apple-touch-icon.png"), "no home-screen icon for iOS");
+  for (const [src, size] of named) {
+    const icon = PNG.sync.read(await readFile(join(process.env.RIDUCI_APP, src)));
+    assert.deepEqual([icon.width, icon.height], [size, size], `${src} is not ${size} pixels`);
+    const { drawing } = icons.find(({ file }) => file === src);
+    const drawn = PNG.sync.read(execFileSync(process.env.RIDUCI_RSVG_CONVERT, ["--width",
+      String(size), "--height", String(size), process.env[`RIDUCI_DRAWING_${drawing.toUpperCase()}`]],
+    { maxBuffer: 1 << 24 }));
+    // pngjs gives every picture as RGBA.
+    let apart = 0;
+    for (let at = 0; at < icon.data.length; at += 4) {
+      const channels = [0, 1, 2, 3].map((channel) => icon.data[at + channel] - drawn.data[at + channel]);
+      if (channels.some((difference) => Math.abs(difference) > 16)) apart += 1;
+    }
+    assert.ok(apart <= size * size / 1000, `${src} differs from its drawing at ${size} pixels in ${apart} pixels`);
   }
 });

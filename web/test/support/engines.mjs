@@ -17,7 +17,10 @@
 // - slowdown: the processor slowed that many times ({ slowdown: N });
 // - forcedColours: the tab's forcedColours(on), high contrast as Windows gives it;
 // - appChecks: the tab's appErrors(), what the browser finds wrong with the page as an app;
-// - screenshot: the tab's screenshot(path).
+// - screenshot: the tab's screenshot(path), of the whole page;
+// - textSize: the tab's textSize(pixels), the browser's default text size;
+// - accessibilityTree: the tab's accessibilityTree(), what a screen reader is given.
+// Every tab takes a picture of its window (picture()) and clicks at a point (clickAt).
 // An option an engine cannot honour is refused, not ignored. A tab evaluates expressions in the
 // page, waits for them, types, presses keys and taps, goes to another address (goto), and tells
 // the errors the page met: each
@@ -127,6 +130,16 @@ class ProtocolTab {
     await this.page.mouse.up();
   }
 
+  // A click, or a tap, at a point in CSS pixels of the page's window.
+  async clickAt(x, y) {
+    await this.page.mouse.click(x, y);
+  }
+
+  // A picture of the window as it shows, as PNG bytes.
+  async picture() {
+    return Buffer.from(await bounded(this.page.screenshot(), "a picture"));
+  }
+
   async type(selector, text) {
     await this.page.focus(selector);
     await this.page.keyboard.type(text);
@@ -195,6 +208,23 @@ class ChromiumTab extends ProtocolTab {
     await this.page.screenshot({ path, fullPage: true });
   }
 
+  // The browser's own default text size, in CSS pixels, as a pupil sets it in the browser's
+  // settings (16 by default, 24 at "very large").
+  async textSize(pixels) {
+    const session = await this.context.newCDPSession(this.page);
+    await session.send("Page.setFontSizes", { fontSizes: { standard: pixels, fixed: pixels - 3 } });
+    await session.detach();
+  }
+
+  // The accessibility tree that Chromium gives a screen reader: its nodes with their parents,
+  // as the DevTools protocol reports them.
+  async accessibilityTree() {
+    const session = await this.context.newCDPSession(this.page);
+    const { nodes } = await session.send("Accessibility.getFullAXTree");
+    await session.detach();
+    return nodes;
+  }
+
   // The page's text as it shows, and whether an element shows, read with no script in the page.
   shownText() {
     return this.page.innerText("body");
@@ -236,7 +266,8 @@ const chromiumEngine = {
   name: "Chromium",
   program: process.env.RIDUCI_CHROMIUM,
   can: { touch: true, beforeThePage: true, javaScriptOff: true, slowdown: true,
-    forcedColours: true, appChecks: true, screenshot: true },
+    forcedColours: true, appChecks: true, screenshot: true, textSize: true,
+    accessibilityTree: true },
   async start() {
     const engine = this;
     const program = this.program;
@@ -392,9 +423,18 @@ class WebKitTab {
     await this.driver.findElement(By.css(selector)).click();
   }
 
+  async clickAt(x, y) {
+    await this.driver.actions().move({ x: Math.round(x), y: Math.round(y), origin: "viewport" })
+      .click().perform();
+  }
+
+  async picture() {
+    return Buffer.from(await bounded(this.driver.takeScreenshot(), "a picture"), "base64");
+  }
+
   // MiniBrowser's window has no frame around the page, so that its size is the page's.
   async resize(width, height) {
-    await this.driver.manage().window().setRect({ width, height });
+    await this.driver.manage().window().setRect({ x: 0, y: 0, width, height });
   }
 
   async inject(source) {
@@ -429,9 +469,17 @@ const webkitEngine = {
   async start() {
     const engine = this;
     const { child: display, line: number } = await bounded(
-      started("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+      started("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"],
         { stdio: ["ignore", "ignore", "ignore", "pipe"] }, 3),
       "starting Xvfb");
+    // Without a window manager, X gives the keys to the window under the pointer: the pointer
+    // is put in the corner where every window is, so that a small window has the focus too. The
+    // display keeps it there (-noreset) when its last client leaves.
+    await bounded(new Promise((resolve, reject) => {
+      spawn("xdotool", ["mousemove", "1", "1"], { env: { ...process.env, DISPLAY: `:${number}` } })
+        .on("exit", (code) => (code === 0 ? resolve() : reject(new Error(`xdotool: ${code}`))))
+        .on("error", reject);
+    }), "putting the pointer in the corner");
     const port = 20000 + Math.floor(Math.random() * 20000);
     const driverProcess = spawn(process.env.RIDUCI_WEBKIT_DRIVER, [`--port=${port}`], {
       env: { ...process.env, DISPLAY: `:${number}` },
@@ -470,7 +518,7 @@ const webkitEngine = {
       async open(url, asked = {}) {
         const { width, height, waitForLoad } = viewFor(engine, asked);
         const driver = await session(waitForLoad);
-        await driver.manage().window().setRect({ width, height });
+        await driver.manage().window().setRect({ x: 0, y: 0, width, height });
         const tab = new WebKitTab(driver);
         await tab.goto(url);
         return tab;

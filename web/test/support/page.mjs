@@ -7,7 +7,8 @@ import assert from "node:assert/strict";
 import { pathToFileURL } from "node:url";
 import { PAUSE, PROMPT, RESULT } from "./texts.mjs";
 
-export const pageUrl = pathToFileURL(process.env.RIDUCI_PAGE).href;
+// The tools that only read the tests' lists of states run without a page.
+export const pageUrl = process.env.RIDUCI_PAGE && pathToFileURL(process.env.RIDUCI_PAGE).href;
 export { PAUSE, PROMPT, RESULT };
 // A first run that reduced 12 18, up to its pause.
 export const REDUCED = `${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`;
@@ -125,7 +126,7 @@ export const box = (tab, selector) =>
   tab.evaluate(`(() => {
     const { x, y, width, height } = document.querySelector(${JSON.stringify(selector)})
       .getBoundingClientRect();
-    return { x, y, width, height, windowHeight: innerHeight };
+    return { x, y, width, height, windowHeight: innerHeight, windowWidth: innerWidth };
   })()`);
 
 // The colour of an element's text.

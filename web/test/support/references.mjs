@@ -1,0 +1,99 @@
+// The references the browser tests compare each state with: its picture in each engine, and the
+// accessibility tree a screen reader is given, as text. A person looks at each before it is
+// committed (CONTRIBUTING.md says how they are made anew).
+//
+// Environment: RIDUCI_REFERENCES=new writes the references instead of comparing with them;
+// RIDUCI_PICTURES, a folder where a picture that differs is kept with its differences marked.
+
+import assert from "node:assert/strict";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import pixelmatch from "pixelmatch";
+import { PNG } from "pngjs";
+
+export const REFERENCES = join(dirname(fileURLToPath(import.meta.url)), "references");
+const writing = process.env.RIDUCI_REFERENCES === "new";
+
+// A colour closer than this to the reference's counts as the same, as pixelmatch measures it;
+// its anti-aliased edges are left out. Any other pixel that differs is a fault.
+const THRESHOLD = 0.1;
+
+async function written(path, bytes) {
+  await mkdir(dirname(path), { recursive: true });
+  await writeFile(path, bytes);
+}
+
+// The picture BYTES of STATE in ENGINE is the reference's, pixel for pixel.
+export async function assertLooksAsBefore(engine, state, bytes) {
+  const file = join(REFERENCES, "pictures", engine.toLowerCase(), `${state}.png`);
+  if (writing) {
+    await written(file, bytes);
+    return;
+  }
+  const actual = PNG.sync.read(bytes);
+  const expected = PNG.sync.read(await readFile(file));
+  const kept = process.env.RIDUCI_PICTURES &&
+    join(process.env.RIDUCI_PICTURES, engine.toLowerCase(), state);
+  const keep = async () => {
+    if (kept) await written(`${kept}.png`, bytes);
+  };
+  if (actual.width !== expected.width || actual.height !== expected.height) {
+    await keep();
+    assert.fail(`${state} is ${actual.width} by ${actual.height} pixels, ` +
+      `its reference ${expected.width} by ${expected.height}`);
+  }
+  const { width, height } = actual;
+  const differences = new PNG({ width, height });
+  const count = pixelmatch(actual.data, expected.data, differences.data, width, height,
+    { threshold: THRESHOLD });
+  if (count > 0) {
+    await keep();
+    if (kept) await written(`${kept}-differences.png`, PNG.sync.write(differences));
+    assert.fail(`${state} differs from its reference in ${count} pixels` +
+      (kept ? ` (${kept}.png)` : ""));
+  }
+}
+
+// The accessibility tree TEXT of STATE is the reference's.
+export async function assertHeardAsBefore(state, text) {
+  const file = join(REFERENCES, "heard", `${state}.txt`);
+  if (writing) {
+    await written(file, text);
+    return;
+  }
+  assert.equal(text, await readFile(file, "utf8"), `what a screen reader is given at ${state}`);
+}
+
+// Chromium's accessibility tree NODES as text, a line a node, indented under its parent: its
+// role, its name, its description, and whether it can take the focus and has it. Nodes that a
+// screen reader is not given are left out, with their children in their place; so are the
+// pieces of text inside a line, and the generic elements that only hold others.
+export function heard(nodes) {
+  const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+  const lines = [];
+  const property = (node, name) => node.properties?.find((p) => p.name === name)?.value?.value;
+  const walk = (node, depth) => {
+    const role = node.role?.value;
+    // A generic element is given as such only where it can take the focus, or has a name.
+    const shown = !node.ignored && role !== "InlineTextBox" && role !== "none" &&
+      (role !== "generic" || property(node, "focusable") || node.name?.value);
+    if (shown) {
+      const parts = [`${"  ".repeat(depth)}- ${role}`];
+      const name = node.name?.value;
+      if (name) parts.push(JSON.stringify(name));
+      const description = node.description?.value;
+      if (description) parts.push(`description=${JSON.stringify(description)}`);
+      if (property(node, "focusable")) parts.push("focusable");
+      if (property(node, "focused")) parts.push("focused");
+      if (property(node, "disabled")) parts.push("disabled");
+      lines.push(parts.join(" "));
+    }
+    for (const child of node.childIds ?? []) {
+      const next = byId.get(child);
+      if (next) walk(next, shown ? depth + 1 : depth);
+    }
+  };
+  walk(nodes.find((node) => !node.parentId), 0);
+  return `${lines.join("\n")}\n`;
+}

@@ -1,0 +1,177 @@
+// The page's general rules, each held over every element of the page in whatever state it is in,
+// not over a list of elements: what a new element, or a change to the style, must keep. Each
+// rule is an expression for the page that gives what breaks it, as a list of sentences; an empty
+// list is a rule kept. The tests run them at every state (states.mjs), in every engine.
+
+// What the rules share in the page: the elements that show, a name for each, colours as numbers
+// and their contrast by WCAG's formula.
+const SHARED = `
+  const shown = (element) => element.getClientRects().length > 0 &&
+    getComputedStyle(element).visibility !== "hidden";
+  const name = (element) => element.id ? "#" + element.id :
+    element.tagName.toLowerCase() + (element.className ? "." + String(element.className).split(" ")[0] : "");
+  const rgb = (colour) => (colour.match(/[\\d.]+/g) ?? []).slice(0, 3).map(Number);
+  const luminance = (colour) => {
+    const [r, g, b] = rgb(colour).map((value) => {
+      const channel = value / 255;
+      return channel <= 0.03928 ? channel / 12.92 : ((channel + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const contrast = (one, other) => {
+    const [light, dark] = [luminance(one), luminance(other)].sort((a, b) => b - a);
+    return (light + 0.05) / (dark + 0.05);
+  };
+  const page = getComputedStyle(document.documentElement).backgroundColor;
+`;
+
+const rule = (body) => `(() => { ${SHARED} const broken = []; ${body}; return broken; })()`;
+
+// Every rule, by what it says.
+export const RULES = {
+  // Whatever stopped a script, the page says something beyond its heading: the prompt, or a
+  // message that says what to do.
+  "the page is never blank": rule(`
+    const said = [...document.querySelectorAll("main > :not(h1)")].filter(shown)
+      .map((element) => element.innerText.trim()).join("");
+    if (!said) broken.push("nothing shows but the heading");
+  `),
+
+  // A field and a button have an edge a pupil can find, of 3:1 against the page (WCAG 1.4.11),
+  // and the console's dark ground.
+  "the form controls have the console's colours and an edge": rule(`
+    for (const control of document.querySelectorAll("input, button, select, textarea")) {
+      if (!shown(control)) continue;
+      const style = getComputedStyle(control);
+      if (contrast(style.borderLeftColor, page) < 3 || parseFloat(style.borderLeftWidth) === 0) {
+        broken.push(name(control) + " has no edge against the page");
+      }
+      if (luminance(style.backgroundColor) > 0.05) {
+        broken.push(name(control) + " is light, " + style.backgroundColor);
+      }
+    }
+  `),
+
+  // The browser's own parts (scrollbars, the controls' insides) and a phone's bar above the page
+  // take the console's dark colours.
+  "the theme, the scrollbars and the controls are dark": rule(`
+    const theme = document.querySelector('meta[name="theme-color"]')?.content;
+    const probe = document.createElement("i");
+    probe.style.color = theme ?? "";
+    document.body.append(probe);
+    const themeColour = getComputedStyle(probe).color;
+    probe.remove();
+    if (!theme || rgb(themeColour).join() !== rgb(page).join()) {
+      broken.push("the theme colour " + theme + " is not the page's " + page);
+    }
+    for (const element of [document.documentElement, ...document.body.querySelectorAll("*")]) {
+      const style = getComputedStyle(element);
+      if (!style.colorScheme.split(" ").includes("dark") || style.colorScheme.includes("light")) {
+        broken.push(name(element) + " has the colour scheme " + style.colorScheme);
+      }
+      if ((style.scrollbarColor ?? "auto") !== "auto" &&
+          rgb(style.scrollbarColor).length && luminance(style.scrollbarColor) > 0.5 &&
+          contrast(style.scrollbarColor, page) < 3) {
+        broken.push(name(element) + " has the scrollbars " + style.scrollbarColor);
+      }
+    }
+  `),
+
+  // Everything in the console, what the pupil types included, in the console's one font and size.
+  "the console has one font and one size": rule(`
+    const root = getComputedStyle(document.getElementById("terminale"));
+    for (const element of document.querySelectorAll("#terminale *")) {
+      if (!shown(element) || !element.textContent && element.tagName !== "INPUT") continue;
+      const style = getComputedStyle(element);
+      if (style.fontFamily !== root.fontFamily || style.fontSize !== root.fontSize) {
+        broken.push(name(element) + " is in " + style.fontSize + " " + style.fontFamily);
+      }
+    }
+  `),
+
+  // A field's, or any element's, description is made of what shows: a message that is hidden is
+  // no part of it.
+  "descriptions hold only what shows": rule(`
+    for (const element of document.querySelectorAll("[aria-describedby]")) {
+      for (const id of element.getAttribute("aria-describedby").split(/\\s+/)) {
+        const described = document.getElementById(id);
+        if (!described || !shown(described)) {
+          broken.push(name(element) + " is described by " + id + ", which does not show");
+        }
+      }
+    }
+  `),
+
+  // A phone shows the Enter key for every field: not a search's magnifying glass, nor Go or
+  // Next where a line is sent.
+  "every field's keyboard has an Enter key": rule(`
+    for (const field of document.querySelectorAll("input, textarea")) {
+      if (field.type === "search" || !["", "enter"].includes(field.enterKeyHint ?? "")) {
+        broken.push(name(field) + " asks for " + field.type + " " + field.enterKeyHint);
+      }
+    }
+  `),
+
+  // High contrast: no element keeps its own colours in forced colours.
+  "forced colours are the pupil's": rule(`
+    for (const element of [document.documentElement, ...document.body.querySelectorAll("*")]) {
+      const adjust = getComputedStyle(element).forcedColorAdjust;
+      if (adjust && adjust !== "auto") broken.push(name(element) + " keeps its colours: " + adjust);
+    }
+  `),
+
+  // At a pause, the log's one Tab stop is the pause's words; at a prompt it has none.
+  "the log's Tab stops are the pause's alone": rule(`
+    const paused = document.getElementById("riga").hidden;
+    const stops = [...document.querySelectorAll("#schermo *")].filter((element) => element.tabIndex >= 0);
+    const current = document.querySelector(".esecuzione:last-child .pezzo:last-child");
+    const expected = paused && document.getElementById("terminale").hidden === false ? [current] : [];
+    if (stops.length !== expected.length || stops.some((stop, i) => stop !== expected[i])) {
+      broken.push("the log's Tab stops are " + stops.length + ": " +
+        stops.map((stop) => JSON.stringify(stop.textContent.slice(0, 30))).join(", "));
+    }
+  `),
+};
+
+// Every element that can take the focus, focused in turn after a key (a keyboard user's focus),
+// shows a ring of at least 2 pixels (WCAG 2.4.7); the focus goes back where it was. Gives what
+// breaks the rule.
+export const FOCUS_RINGS = rule(`
+  const was = document.activeElement;
+  was?.blur?.();
+  const focusable = [...document.querySelectorAll("a[href], button, input, select, textarea, [tabindex]")]
+    .filter((element) => shown(element) && !element.disabled && element.tabIndex >= -1);
+  for (const element of focusable) {
+    element.focus({ preventScroll: true });
+    if (document.activeElement !== element) continue;
+    const style = getComputedStyle(element);
+    const ring = style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2 &&
+      contrast(style.outlineColor, page) >= 3;
+    if (!ring && style.boxShadow === "none") broken.push(name(element) + " shows no ring");
+  }
+  was?.focus?.({ preventScroll: true });
+`);
+
+// The lengths that the browser's text size must scale, of every element that shows, in CSS
+// pixels: a hairline of a pixel or less is left as it is.
+export const LENGTHS = `(() => {
+  const properties = ["fontSize", "lineHeight", "paddingTop", "paddingRight", "paddingBottom",
+    "paddingLeft", "marginTop", "marginBottom", "borderLeftWidth", "borderTopWidth",
+    "outlineWidth", "outlineOffset", "minHeight", "minWidth", "maxWidth", "rowGap", "columnGap",
+    "borderTopLeftRadius", "width"];
+  const lengths = {};
+  const all = [document.documentElement, ...document.body.querySelectorAll("*")];
+  all.forEach((element, index) => {
+    if (element.getClientRects().length === 0) return;
+    const style = getComputedStyle(element);
+    for (const property of properties) {
+      const value = style[property];
+      if (!/^[\\d.]+px$/.test(value) || parseFloat(value) <= 1) continue;
+      if (property.startsWith("outline") && style.outlineStyle === "none") continue;
+      if (property === "width" && !element.matches("input")) continue;
+      lengths[index + " " + (element.id || element.className || element.tagName) + " " + property] =
+        parseFloat(value);
+    }
+  });
+  return lengths;
+})()`;

@@ -1,0 +1,110 @@
+// Every state a pupil meets on the page, each as the view to open the page in and the steps that
+// bring it there, in any engine's tab (engines.mjs). A state that only some engines can show
+// names what it needs of the engine (needs, one of engine.can's); touch marks a phone's or a
+// tablet's; policy, one that only the page's policy brings about. Once reached, a state is still:
+// no caret blinks and nothing is still to move, so that its picture is the same from run to run.
+//
+// Environment: RIDUCI_PAGE and RIDUCI_UNPARSABLE_PAGE, as page.mjs and the browser tests read
+// them.
+
+import { pathToFileURL } from "node:url";
+import { openHosted } from "./host.mjs";
+import {
+  asOnAPhone, errorShown, fieldFocused, fieldShown, open, pageUrl, PROMPT, reduce, type,
+  waitForRuns,
+} from "./page.mjs";
+
+// A laptop's window, and a phone and a tablet held upright.
+const WINDOW = { width: 1024, height: 640 };
+const PHONE = { width: 390, height: 844 };
+const TABLET = { width: 820, height: 1180 };
+
+// A touch screen where the engine has one to emulate; elsewhere the page's rule for a finger is
+// applied by hand once the page is open (asOnAPhone).
+const touched = (engine, size) => (engine.can.touch ? { ...size, touch: true } : size);
+
+// The page at its first prompt, the field focused.
+async function atPrompt(t, browser, view) {
+  const tab = await open(t, browser, pageUrl, view);
+  await waitForRuns(tab, [PROMPT]);
+  await fieldFocused(tab);
+  return tab;
+}
+
+// At the pause: the field gone, the focus on the pause's words.
+export const PAUSED = `document.getElementById("riga").hidden &&
+  document.activeElement.matches(".esecuzione:last-child .pezzo:last-child")`;
+
+async function atPause(tab) {
+  await tab.waitFor(PAUSED);
+}
+
+// An error run, at its pause.
+async function errorAtPause(tab) {
+  await type(tab, "abc");
+  await errorShown(tab);
+  await atPause(tab);
+}
+
+// Several runs, ended each way: a result, an error, and the next run's prompt.
+async function severalRuns(tab) {
+  await type(tab, "12 18");
+  await atPause(tab);
+  await tab.press("x");
+  await errorAtPause(tab);
+  await tab.press("x");
+  await fieldShown(tab);
+  await fieldFocused(tab);
+}
+
+export const states = [
+  { name: "prompt", view: () => WINDOW, reach: async () => {} },
+  { name: "typed", view: () => WINDOW, reach: (tab) => tab.typeKeys("12 18") },
+  { name: "result", view: () => WINDOW,
+    reach: async (tab) => { await reduce(tab); await atPause(tab); } },
+  { name: "error", view: () => WINDOW, reach: errorAtPause },
+  { name: "next-run", view: () => WINDOW, reach: severalRuns },
+  { name: "window-filled", view: () => WINDOW,
+    reach: async (tab) => {
+      for (let run = 0; run < 4; run += 1) {
+        await severalRuns(tab);
+      }
+    } },
+  // 200 % of the window: the page laid out in half as many CSS pixels each way.
+  { name: "zoomed", view: () => ({ width: WINDOW.width / 2, height: WINDOW.height / 2 }),
+    reach: errorAtPause },
+  { name: "large-text", view: () => WINDOW, needs: "textSize",
+    reach: async (tab) => { await tab.textSize(24); await reduce(tab); await atPause(tab); } },
+  { name: "phone", touch: true, view: (engine) => touched(engine, PHONE),
+    reach: async (tab) => { await asOnAPhone(tab); await reduce(tab); await atPause(tab); } },
+  { name: "tablet", touch: true, view: (engine) => touched(engine, TABLET),
+    reach: async (tab) => { await asOnAPhone(tab); await errorAtPause(tab); } },
+  { name: "forced-colours", view: () => WINDOW, needs: "forcedColours",
+    reach: async (tab) => { await tab.forcedColours(true); await errorAtPause(tab); } },
+  // The two messages: a browser that cannot run riduci, and one that did not run its scripts.
+  { name: "unsupported", view: () => WINDOW,
+    open: (t, browser, view) => open(t, browser,
+      pathToFileURL(process.env.RIDUCI_UNPARSABLE_PAGE).href, view),
+    reach: (tab) => tab.waitFor(`!document.getElementById("non-supportato").hidden`) },
+  { name: "not-started", view: () => WINDOW, policy: true,
+    open: async (t, browser, view) => (await openHosted(t, browser,
+      { rewrite: (page) => page.replace("<script>", "<script> ") }, view)).tab,
+    reach: (tab) => tab.waitFor(`document.readyState === "complete"`) },
+];
+
+// Opens the page in STATE's view and brings it there, and stills it.
+export async function reachState(t, browser, engine, state) {
+  const view = state.view(engine);
+  const tab = await (state.open ?? atPrompt)(t, browser, view);
+  await state.reach(tab);
+  await still(tab);
+  return tab;
+}
+
+// No caret, and every frame drawn: the field's caret is made the colour of nothing, and two
+// frames pass, so that what the last step changed is on the screen.
+async function still(tab) {
+  await tab.evaluate(`(document.documentElement.style.caretColor = "transparent", true)`);
+  await tab.evaluate(`new Promise((resolve) =>
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))))`);
+}
