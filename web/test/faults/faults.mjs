@@ -14,6 +14,10 @@ const PHONE = "from 360 pixels";
 const ZOOM = "zoom";
 const KEYBOARD = "full keyboard";
 const UNSUPPORTED_NOWHERE = "cannot shows nowhere";
+// The page as a whole at one of its states (browser/states.mjs).
+const AT = (state) => `as a whole at ${state}:`;
+const HOSTED = "served from a folder";
+const SHARP = "as sharp as";
 
 export const faults = [
   // console.js: the console's glue
@@ -171,4 +175,55 @@ export const faults = [
     shows: "Android's round mask cuts the home-screen icon's drawing", tests: "maskable", engines: ["Node"] },
   { id: "maskable-transparent", file: "bundle/build_page.mjs", from: '<rect x="-6" y="-6" width="60" height="60" fill="#111"/>', to: "",
     shows: "the home-screen icon's corners show black or white around the drawing", tests: "maskable", engines: ["Node"] },
+
+  // The page as a whole: what its picture, its accessibility tree and its general rules catch
+  // wherever the fault is.
+  { id: "pause-old-tab-stops", file: "src/console.js", from: "      pieceElement.tabIndex = -1;\n", to: "",
+    shows: "Shift+Tab from the field walks back through each old \"Premere un tasto\"", tests: AT("next-run"), engines: ["Chromium"] },
+  { id: "pause-tap-on-words-only", file: "src/console.js", from: '    document.addEventListener("click", done);\n  });', to: '    screen.addEventListener("click", done);\n  });',
+    shows: "at the pause a tap on the heading, or on the empty screen below, does not go on", tests: "a tap anywhere goes on", engines: ["Firefox"] },
+  { id: "pause-no-ring", file: "src/page.css", from: ".pezzo:focus,\n", to: "",
+    shows: "a keyboard user sees no ring on the pause's words", tests: AT("result"), engines: ["Chromium"] },
+  { id: "error-bar-first-line", file: "src/page.css", from: "  -webkit-box-decoration-break: clone;\n  box-decoration-break: clone;\n", to: "",
+    shows: "an error run's bar shows beside its first line only", tests: AT("error"), engines: ["Firefox"] },
+  { id: "runs-blank-line-block", file: "src/page.css", from: '  content: "\\A";\n}', to: '  content: "\\A";\n  display: block;\n}',
+    shows: "the blank line between runs is a block that cuts an error run's bar in two", tests: AT("window-filled"), engines: ["Chromium"] },
+  { id: "tap-beside-field-nothing", file: "src/console.js", from: '  terminal.addEventListener("click", (event) => {', to: '  screen.addEventListener("click", (event) => {',
+    shows: "a tap on the empty part of the prompt's line, beside the field, does not open a tablet's keyboard", tests: "a tap anywhere on the prompt's line", engines: ["WebKit"] },
+  { id: "field-search-key", file: "src/page.html", from: 'enterkeyhint="enter"', to: 'enterkeyhint="search"',
+    shows: "a phone's keyboard shows a magnifying glass instead of the Enter key", tests: AT("prompt"), engines: ["Firefox"] },
+  { id: "field-no-edge", file: "src/page.css", from: "  border: 1px solid #8a8a8a;", to: "  border: 1px solid #222;",
+    shows: "the field is a near-black box on black that a pupil cannot find", tests: AT("prompt"), engines: ["WebKit"] },
+  { id: "typed-small-font", file: "src/page.css", from: "  font: inherit;\n  color: var(--typed);", to: "  color: var(--typed);",
+    shows: "what the pupil types shows small, in another font than the console's", tests: AT("typed"), engines: ["Chromium"] },
+  { id: "field-described-by-message", file: "src/page.html", from: ' aria-labelledby="{{first-words-id}}"', to: ' aria-labelledby="{{first-words-id}}" aria-describedby="non-supportato"',
+    shows: "at every prompt a screen reader adds that this browser cannot run riduci", tests: AT("prompt"), engines: ["Chromium"] },
+  { id: "field-described-by-message-heard", file: "src/page.html", from: ' aria-labelledby="{{first-words-id}}"', to: ' aria-labelledby="{{first-words-id}}" aria-describedby="non-supportato"',
+    shows: "Orca says at every prompt that this browser cannot run riduci", tests: null, engines: ["Orca"] },
+  { id: "text-dim", file: "src/page.css", from: "  --text: #e6e6e6;", to: "  --text: #8a8a8a;",
+    shows: "the program's words are dim grey on black, hard to read on a projector", tests: AT("result"), engines: ["Firefox"] },
+  { id: "messages-plain", file: "src/page.css", from: ".errore,\n.avviso {", to: ".errore {",
+    shows: "the messages that riduci cannot run look like ordinary text, not a warning", tests: AT("unsupported"), engines: ["WebKit"] },
+  { id: "scrollbars-light", file: "src/page.css", from: "  color-scheme: dark;\n", to: "",
+    shows: "a white scrollbar runs down the black console once the runs fill the window", tests: AT("window-filled"), engines: ["Chromium"] },
+  { id: "theme-white", file: "src/page.html", from: '<meta name="theme-color" content="#000000">', to: '<meta name="theme-color" content="#ffffff">',
+    shows: "on a phone, the browser's bar above the black console is white", tests: AT("phone"), engines: ["Firefox"] },
+  { id: "forced-colours-kept", file: "src/page.css", from: "html {\n  background: #000;", to: "html {\n  forced-color-adjust: none;\n  background: #000;",
+    shows: "in Windows' high contrast the page keeps its own colours instead of the pupil's", tests: AT("forced-colours"), engines: ["Chromium"] },
+  { id: "text-in-pixels", file: "src/page.css", from: "  font-size: 150%;", to: "  font-size: 24px;",
+    shows: "the browser's own text size setting no longer enlarges the console", tests: "follows the browser's text size", engines: ["Chromium"] },
+  { id: "tablet-text-small", file: "src/page.css", from: "    font-size: clamp(80%, calc(100vw / 27), 150%);", to: "    font-size: clamp(80%, calc(100vw / 27), 100%);",
+    shows: "on a tablet the text is two thirds of its size", tests: AT("tablet"), engines: ["Chromium"] },
+  { id: "icon-192-at-96", file: "CMakeLists.txt", from: "    riduci_icon_png(${icon_size} ${app}/${icon_file}", to: "    if(icon_size EQUAL 192)\n      set(icon_size 96)\n    endif()\n    riduci_icon_png(${icon_size} ${app}/${icon_file}",
+    shows: "the app's 192-pixel icon is drawn at 96 pixels", tests: SHARP, engines: ["Node"] },
+  { id: "home-screen-icon-blurry", file: "src/app.json", from: '"apple-touch-icon.png", "size": 180', to: '"apple-touch-icon.png", "size": 120',
+    shows: "the icon an iPad or an iPhone puts on its home screen is blurry", tests: SHARP, engines: ["Node"] },
+  { id: "worker-at-site-root", file: "src/console.js", from: '    return "sw.js";', to: '    return "/sw.js";',
+    shows: "from a folder of a school's site, riduci is no offline app", tests: HOSTED, engines: ["Firefox"] },
+  { id: "offline-at-one-address", file: "src/sw.js", from: '.catch(() => caches.match("./", { cacheName: CACHE }))', to: ".catch(() => caches.match(request, { cacheName: CACHE }))",
+    shows: "offline, the app opens only at its exact address, not at …/riduci/index.html or with a query", tests: HOSTED, engines: ["Chromium"] },
+  { id: "manifest-at-site-root", file: "bundle/page_parts.mjs", from: '    start_url: "./",', to: '    start_url: "/",',
+    shows: "the app from a folder of a school's site opens the site's home page", tests: HOSTED, engines: ["Chromium"] },
+  { id: "versions-as-text", file: "src/sw.js", from: "staleCaches(names, CACHE).map(", to: "staleCaches(names, CACHE).filter((name) => name < CACHE).map(",
+    shows: "after an update from 1.9 to 1.10 the worker keeps the older release's copy, and serves its icons and manifest", tests: "new release", engines: ["Chromium"] },
 ];

@@ -3,9 +3,12 @@
 and in Chromium, each in a desktop of its own under Xvfb, driven from the keyboard alone.
 
 What Orca says is read from its debug file, where it writes each utterance as a line
-"SPEECH OUTPUT: '...'". What it says varies between runs (a phrase may be repeated, an echo may
-be spoken or not), so the test waits for key phrases with generous limits, and checks their order,
-never whole transcripts. It fails at once if Orca or the browser ends.
+"SPEECH OUTPUT: '...'". What it says around a step varies between runs (a phrase may be repeated,
+an echo may be spoken or not), so the test waits for key phrases with generous limits, and checks
+their order, never whole transcripts. The utterance of each prompt is the exception: it is the
+whole of what a pupil hears as the field takes the focus, and it is compared whole, so that
+nothing is added to it unseen (a description, a name) and nothing taken away. It fails at once if
+Orca or the browser ends.
 
 Usage: orca_test.py PAGE [BROWSER...], BROWSER being firefox or chromium (both by default);
 RIDUCI_FIREFOX and RIDUCI_CHROMIUM may name their programs. The transcript of each browser's
@@ -36,6 +39,13 @@ ERROR = "Errore:"
 ERROR_RUN = "Esecuzione con un errore"
 # What Orca says of a text field with the focus; with the prompt, it is a new prompt's.
 FIELD = "campo inserimento"
+# The whole of what Orca says as a prompt's field takes the focus: the program's prompt, which
+# names the field, and the field's role, and nothing else. Orca says a field's description in
+# an utterance of its own just after, so the whole is all that it says until it falls quiet, but
+# for what Orca says of itself. Spaces are not heard, and the browsers give them differently:
+# they are compared folded.
+PROMPT_UTTERANCE = "Assegna una frazione: (num den) campo inserimento."
+ORCA_OF_ITSELF = {"Modalità focus", "Modalità navigazione", "Caricamento. Attendere."}
 
 
 class Failure(Exception):
@@ -199,6 +209,16 @@ class Orca:
                               f"{self.said[since:]!r}")
             time.sleep(0.1)
 
+    def prompt(self, since, limit=SAYING):
+        """Waits for a prompt's utterance after the mark SINCE, and for Orca to fall quiet; fails
+        unless what it said from that utterance on, but for what it says of itself, is the whole
+        of PROMPT_UTTERANCE."""
+        at = self.wait_for(PROMPT, FIELD, since=since, limit=limit)
+        self.quiet()
+        heard = [self.said[at]] + [said for said in self.said[at + 1:] if said not in ORCA_OF_ITSELF]
+        if " ".join(" ".join(heard).split()) != PROMPT_UTTERANCE:
+            raise Failure(f"at the prompt Orca said {heard!r}, not {PROMPT_UTTERANCE!r}")
+
     def in_order(self, first, then, since):
         """Waits until Orca has said FIRST and THEN after the mark SINCE, and fails unless it said
         FIRST first."""
@@ -298,7 +318,7 @@ def cycle(name, page, root, transcript):
         orca.watched.append((browser, name))
 
         # The page opens on its prompt, in a field that has focus.
-        orca.wait_for(PROMPT, FIELD, since=0, limit=OPENING)
+        orca.prompt(since=0, limit=OPENING)
         orca.quiet()
 
         # A fraction, and Enter: the result, then the pause.
@@ -324,7 +344,7 @@ def cycle(name, page, root, transcript):
         # A key: the next run's prompt. Enter is a key in either of Orca's modes.
         mark = orca.mark()
         desktop.key("Return")
-        orca.wait_for(PROMPT, FIELD, since=mark)
+        orca.prompt(since=mark)
         orca.quiet()
 
         # A line that is not a fraction: the error, before the pause.
@@ -344,7 +364,7 @@ def cycle(name, page, root, transcript):
         browse_mode(desktop, orca)
         mark = orca.mark()
         desktop.key("space")
-        orca.wait_for(PROMPT, FIELD, since=mark)
+        orca.prompt(since=mark)
         orca.quiet()
     finally:
         if orca:

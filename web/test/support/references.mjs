@@ -16,8 +16,12 @@ export const REFERENCES = join(dirname(fileURLToPath(import.meta.url)), "referen
 const writing = process.env.RIDUCI_REFERENCES === "new";
 
 // A colour closer than this to the reference's counts as the same, as pixelmatch measures it;
-// its anti-aliased edges are left out. Any other pixel that differs is a fault.
+// its anti-aliased edges are left out. An engine may still shade a curve's edge a pixel apart
+// from one run to the next (WebKit, the corners of the field's rounded ring: 2 pixels), so a
+// handful of pixels is let through; the smallest fault a pupil could see, a ring or an edge
+// gone, a colour or a size changed, changes hundreds.
 const THRESHOLD = 0.1;
+const STRAY_PIXELS = 12;
 
 async function written(path, bytes) {
   await mkdir(dirname(path), { recursive: true });
@@ -47,7 +51,7 @@ export async function assertLooksAsBefore(engine, state, bytes) {
   const differences = new PNG({ width, height });
   const count = pixelmatch(actual.data, expected.data, differences.data, width, height,
     { threshold: THRESHOLD });
-  if (count > 0) {
+  if (count > STRAY_PIXELS) {
     await keep();
     if (kept) await written(`${kept}-differences.png`, PNG.sync.write(differences));
     assert.fail(`${state} differs from its reference in ${count} pixels` +

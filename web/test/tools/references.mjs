@@ -3,15 +3,17 @@
 // (support/references/README.md) that shows them side by side for the person who looks at each
 // before they are committed.
 //
-// Usage: node test/tools/references.mjs [BUILD]
+// Usage: node web/test/tools/references.mjs [BUILD]   (BUILD: the web preset's build folder)
 
 import { spawnSync } from "node:child_process";
 import { existsSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { REFERENCES } from "../support/references.mjs";
 import { states } from "../support/states.mjs";
 
-const build = resolve(process.argv[2] ?? "build/web");
+const build = resolve(process.argv[2] ??
+  join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "build", "web"));
 for (const kind of ["pictures", "heard"]) {
   rmSync(join(REFERENCES, kind), { recursive: true, force: true });
 }
@@ -36,8 +38,8 @@ writeFileSync(join(REFERENCES, "README.md"), `# The page at every state: the ref
 
 What the browser tests compare the page with at each state a pupil meets
 (\`../states.mjs\`): its picture in each engine, and the accessibility tree Chromium gives a
-screen reader. \`node test/tools/references.mjs\`, run in \`web/\`, makes them all anew and writes
-this sheet; a person looks at each before they are committed.
+screen reader. \`node web/test/tools/references.mjs build/web\`, run at the top of the checkout,
+makes them all anew and writes this sheet; a person looks at each before they are committed.
 
 | State | ${engines.join(" | ")} |
 | --- | ${engines.map(() => "---").join(" | ")} |
