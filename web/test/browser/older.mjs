@@ -1,6 +1,6 @@
 // The page in the oldest browsers it supports, as today's engines with what those lack taken away
-// (support/older.mjs): it does the whole cycle, and, served from a web host, installs as an app
-// and answers offline.
+// (support/older.mjs): it does the whole cycle, and, served from a folder of a site, installs as an
+// app and answers offline.
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
@@ -29,8 +29,8 @@ export function register(session) {
     await assertNoErrors(tab);
   });
 
-  test("without them, the app installs from a web host and opens and answers offline", async (t) => {
-    const server = await host(t, process.env.RIDUCI_APP, { rewrite: asOlder });
+  test("without them, the app installs from a folder of a site and opens and answers offline", async (t) => {
+    const server = await host(t, process.env.RIDUCI_APP, { rewrite: asOlder, folder: "/riduci/" });
     const visit = await visitApp(t, session.browser, server, { persistent: true });
     if (!visit) return;
     const { tab } = visit;

@@ -22,7 +22,13 @@ const TAKEN_AWAY = [
   "Promise.withResolvers",
   "Element.prototype.checkVisibility",
   "AbortSignal.timeout",
+  // Trusted Types, which Firefox 91 and Safari 15 lack (asOlder takes its rules out of the
+  // page's policy too, which such a browser does not know).
+  "window.trustedTypes",
 ];
+
+// The rules of the page's policy that only a browser with Trusted Types knows.
+const TRUSTED_TYPES_RULES = /(?:require-trusted-types-for 'script'|trusted-types riduci);? ?/g;
 
 // The script that takes them away, and says in the page that it has.
 export const OLDER = `(() => {
@@ -34,9 +40,11 @@ export const OLDER = `(() => {
 export const GONE = `window.riduciOlder === true && [${TAKEN_AWAY.map(
   (name) => `typeof ${name}`).join(", ")}].every((type) => type === "undefined")`;
 
-// PAGE's text with that script first, before the page's policy, which would refuse it.
+// PAGE's text with that script first, before the page's policy, which would refuse it, and its
+// policy without the rules of Trusted Types.
 export function asOlder(page) {
   const head = '<meta charset="utf-8">';
   assert.ok(page.includes(head), "the page does not begin with its charset");
-  return page.replace(head, `${head}\n<script>${OLDER}</script>`);
+  assert.equal(page.match(TRUSTED_TYPES_RULES)?.length, 2, "the page's policy has no Trusted Types");
+  return page.replace(TRUSTED_TYPES_RULES, "").replace(head, `${head}\n<script>${OLDER}</script>`);
 }
