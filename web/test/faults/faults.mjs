@@ -219,7 +219,7 @@ export const faults = [
   { id: "home-screen-icon-blurry", file: "src/app.json", from: '"apple-touch-icon.png", "size": 180', to: '"apple-touch-icon.png", "size": 120',
     shows: "the icon an iPad or an iPhone puts on its home screen is blurry", tests: SHARP, engines: ["Node"] },
   { id: "worker-at-site-root", file: "src/console.js", from: '    return "sw.js";', to: '    return "/sw.js";',
-    shows: "from a folder of a school's site, riduci is no offline app on an iPad before iPadOS 26, or in Firefox before Trusted Types", tests: "without them, the app", engines: ["WebKit"] },
+    shows: "from a folder of a school's site, riduci is no offline app in a browser without Trusted Types, such as Safari 15 or Firefox 91", tests: "without them, the app", engines: ["WebKit"] },
   { id: "worker-at-site-root-by-policy", file: "src/console.js", from: 'createScriptURL: () => "sw.js"', to: 'createScriptURL: () => "/sw.js"',
     shows: "from a folder of a school's site, riduci is no offline app in Chrome, Edge and Firefox", tests: HOSTED, engines: ["Firefox"] },
   { id: "offline-at-one-address", file: "src/sw.js", from: '.catch(() => caches.match("./", { cacheName: CACHE }))', to: ".catch(() => caches.match(request, { cacheName: CACHE }))",
