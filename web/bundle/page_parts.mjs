@@ -70,12 +70,14 @@ function hash(text) {
 // the one address a script may be loaded from is the worker's, which the page's own policy of
 // types, "riduci", gives (console.js). Elsewhere, the page's scripts, the only ones that run,
 // run no text as code, which the build's checks hold them to.
+export const TRUSTED_TYPES = "require-trusted-types-for 'script'; trusted-types riduci";
+
 export function policy({ start, script, style }, hosted) {
   const own = hosted ? " 'self'" : "";
   return (
     `default-src 'none'; script-src ${hash(start)} ${hash(script)} 'wasm-unsafe-eval' ` +
     `'unsafe-eval'; style-src ${hash(style)}; img-src data:${own}; base-uri 'none'; ` +
-    "form-action 'none'; require-trusted-types-for 'script'; trusted-types riduci" +
+    `form-action 'none'; ${TRUSTED_TYPES}` +
     (hosted ? "; manifest-src 'self'; worker-src 'self'" : "")
   );
 }

@@ -4,13 +4,10 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { GENERATOR, host, KEPT, visitApp } from "../support/host.mjs";
+import { GENERATOR, host, KEPT, SCHOOL_FOLDER as FOLDER, visitApp } from "../support/host.mjs";
 import {
   assertNoErrors, open, PROMPT, reduce, until, waitForRuns,
 } from "../support/page.mjs";
-
-// Where a school's site puts riduci.
-const FOLDER = "/riduci/";
 
 export function register(session) {
   const { engine } = session;

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { dirname } from "node:path";
-import { host, visitApp } from "../support/host.mjs";
+import { host, SCHOOL_FOLDER, visitApp } from "../support/host.mjs";
 import { asOlder, GONE } from "../support/older.mjs";
 import {
   assertNoErrors, errorShown, open, PAUSE, PROMPT, reduce, REDUCED, STATUSES,
@@ -30,7 +30,7 @@ export function register(session) {
   });
 
   test("without them, the app installs from a folder of a site and opens and answers offline", async (t) => {
-    const server = await host(t, process.env.RIDUCI_APP, { rewrite: asOlder, folder: "/riduci/" });
+    const server = await host(t, process.env.RIDUCI_APP, { rewrite: asOlder, folder: SCHOOL_FOLDER });
     const visit = await visitApp(t, session.browser, server, { persistent: true });
     if (!visit) return;
     const { tab } = visit;

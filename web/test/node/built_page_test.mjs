@@ -13,7 +13,6 @@ import { gzipSync, inflateRawSync } from "node:zlib";
 import { parse } from "acorn";
 import { PNG } from "pngjs";
 import * as parts from "../../bundle/page_parts.mjs";
-import { readPng } from "../support/png.mjs";
 
 const page = await readFile(process.env.RIDUCI_PAGE, "utf8");
 const hosted = await readFile(join(process.env.RIDUCI_APP, "index.html"), "utf8");
@@ -83,9 +82,11 @@ test("SHA256SUMS beside the page holds the page's own sum", async () => {
 // drawing must be inside the circle of 80 % of the side around the centre, and centred in it.
 test("the maskable icons' drawing is centred, inside the circle that every mask keeps", async () => {
   for (const name of ["icon-maskable-512.png", "apple-touch-icon.png"]) {
-    const icon = readPng(await readFile(join(process.env.RIDUCI_APP, name)));
+    const icon = PNG.sync.read(await readFile(join(process.env.RIDUCI_APP, name)));
+    // pngjs gives every picture as RGBA, opaque where the file has no alpha.
+    icon.pixel = (x, y) => [...icon.data.subarray(4 * (y * icon.width + x), 4 * (y * icon.width + x + 1))];
     // A mask shows the corners that an icon leaves transparent black, or white: it fills them.
-    assert.ok(icon.channels === 3 || icon.pixel(0, 0)[3] === 255, `${name} is not opaque`);
+    assert.ok(icon.pixel(0, 0)[3] === 255, `${name} is not opaque`);
     const background = icon.pixel(0, 0).join();
     const drawn = { left: icon.width, right: 0, top: icon.height, bottom: 0 };
     let outside = 0;
@@ -129,7 +130,6 @@ test("every icon the app names is as sharp as the size it is shown at", async ()
     const drawn = PNG.sync.read(execFileSync(process.env.RIDUCI_RSVG_CONVERT, ["--width",
       String(size), "--height", String(size), process.env[`RIDUCI_DRAWING_${drawing.toUpperCase()}`]],
     { maxBuffer: 1 << 24 }));
-    // pngjs gives every picture as RGBA.
     let apart = 0;
     for (let at = 0; at < icon.data.length; at += 4) {
       const channels = [0, 1, 2, 3].map((channel) => icon.data[at + channel] - drawn.data[at + channel]);

@@ -28,6 +28,8 @@ import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[2] / "test" / "support"))
+import texts  # noqa: E402  (the program's texts, once for the Python tests)
 # Opening the page takes most of a cycle: the browser's start under a screen reader.
 OPENING = 90
 SAYING = 30
@@ -44,7 +46,7 @@ FIELD = "campo inserimento"
 # an utterance of its own just after, so the whole is all that it says until it falls quiet, but
 # for what Orca says of itself. Spaces are not heard, and the browsers give them differently:
 # they are compared folded.
-PROMPT_UTTERANCE = "Assegna una frazione: (num den) campo inserimento."
+PROMPT_UTTERANCE = f"{' '.join(texts.PROMPT.split())} {FIELD}."
 ORCA_OF_ITSELF = {"Modalità focus", "Modalità navigazione", "Caricamento. Attendere."}
 
 

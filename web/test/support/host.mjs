@@ -86,6 +86,9 @@ export async function host(t, root, setup = {}) {
   return server;
 }
 
+// Where a school's site puts riduci: a folder of the site, as its file area always is.
+export const SCHOOL_FOLDER = "/riduci/";
+
 // Serves the folder that holds the single page, as SETUP sets the host, and opens the page there.
 export async function openHosted(t, browser, setup = {}, view = {}) {
   const server = await host(t, dirname(process.env.RIDUCI_PAGE), setup);

@@ -3,6 +3,7 @@
 // before any of the page's.
 
 import assert from "node:assert/strict";
+import { TRUSTED_TYPES } from "../../bundle/page_parts.mjs";
 
 const TAKEN_AWAY = [
   // Raw deflate came with Chrome 103, Firefox 113 and Safari 16.4; the streams of compression
@@ -27,9 +28,6 @@ const TAKEN_AWAY = [
   "window.trustedTypes",
 ];
 
-// The rules of the page's policy that only a browser with Trusted Types knows.
-const TRUSTED_TYPES_RULES = /(?:require-trusted-types-for 'script'|trusted-types riduci);? ?/g;
-
 // The script that takes them away, and says in the page that it has.
 export const OLDER = `(() => {
   ${TAKEN_AWAY.map((name) => `delete ${name};`).join("\n  ")}
@@ -45,6 +43,6 @@ export const GONE = `window.riduciOlder === true && [${TAKEN_AWAY.map(
 export function asOlder(page) {
   const head = '<meta charset="utf-8">';
   assert.ok(page.includes(head), "the page does not begin with its charset");
-  assert.equal(page.match(TRUSTED_TYPES_RULES)?.length, 2, "the page's policy has no Trusted Types");
-  return page.replace(TRUSTED_TYPES_RULES, "").replace(head, `${head}\n<script>${OLDER}</script>`);
+  assert.ok(page.includes(`; ${TRUSTED_TYPES}`), "the page's policy has no Trusted Types");
+  return page.replace(`; ${TRUSTED_TYPES}`, "").replace(head, `${head}\n<script>${OLDER}</script>`);
 }
