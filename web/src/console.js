@@ -78,18 +78,25 @@ function askForLine(run) {
     field.setAttribute("aria-labelledby", prompt.id);
   }
   lineForm.hidden = false;
-  field.value = "";
+  field.value = afterPaste;
+  afterPaste = "";
   field.focus({ preventScroll: true });
   // Firefox and WebKit do not scroll a focused field into view; the whole line, button
   // included, is brought in.
   lineForm.scrollIntoView({ block: "nearest" });
 }
 
+// What a paste with line breaks left for the next line: what followed its last break.
+let afterPaste = "";
+// The line to send in place of the field's, a paste's, whose breaks a one-line field cannot hold.
+let pastedLines = null;
+
 // The line in the field is sent: shown after the prompt as a terminal echoes it, and added to
 // the run's input. The field keeps the focus until the program answers, so that the focus never
 // falls to the page's body. The form never leaves the page.
 function send(run) {
-  const text = `${field.value}\n`;
+  const text = `${pastedLines ?? field.value}\n`;
+  pastedLines = null;
   field.value = "";
   show(run, [{ stream: "digitato", text }]);
   const bytes = new TextEncoder().encode(text);
@@ -97,6 +104,24 @@ function send(run) {
   input.set(run.input);
   input.set(bytes, run.input.length);
   run.input = input;
+}
+
+// Text pasted with line breaks goes in as at a console: its lines up to the last break are sent,
+// breaks and all, after what the field held before the caret; what follows the last break waits
+// for the next line. Pasted into the field as it is, the lines would run together ("12" and "18"
+// as 1218). While the field takes no line, a paste is the browser's own.
+function pasteLines(event) {
+  const lines = (event.clipboardData?.getData("text") ?? "").split(/\r\n?|\n/);
+  if (lines.length < 2 || lineForm.onsubmit === refuse || !lineForm.onsubmit) {
+    return;
+  }
+  event.preventDefault();
+  const last = lines.pop();
+  const { value, selectionStart, selectionEnd } = field;
+  pastedLines = value.slice(0, selectionStart) + lines.join("\n");
+  afterPaste = last + value.slice(selectionEnd);
+  lineForm.dispatchEvent(new Event("submit", { cancelable: true }));
+  field.value = afterPaste;
 }
 
 // How long the field stays in the page, unseen and out of reach, once the focus has left it for a
@@ -126,6 +151,8 @@ function pause(pieceElement) {
   // then finds the step's words, and an error's name over them, in place as the focus enters
   // them. Keys count from now on; a key hides the field itself, so that a field shown means a
   // line asked for, and leaves the next prompt's field alone.
+  // What a paste left is no answer to a pause.
+  afterPaste = "";
   requestAnimationFrame(() => {
     if (!over) {
       pieceElement.focus({ preventScroll: true });
@@ -230,11 +257,18 @@ async function compiledModule() {
 }
 
 // Served from a web host, the page links its app manifest, and its worker keeps it for offline
-// use. From disk it has neither, and asks for nothing. A worker the browser refuses (a host
-// without https, say) leaves the page working as long as it is online.
+// use. From disk it has neither, and asks for nothing. A worker the browser refuses leaves the
+// page working as long as it is online: a host without https refuses it as the registration
+// settles; a frame that a class page sandboxes without its own origin, at once, as the worker's
+// container is read; and either way the console runs on.
 function keepForOffline() {
-  if (document.querySelector('link[rel="manifest"]') && "serviceWorker" in navigator) {
+  if (!document.querySelector('link[rel="manifest"]') || !("serviceWorker" in navigator)) {
+    return;
+  }
+  try {
     navigator.serviceWorker.register(workerAddress()).catch(() => {});
+  } catch {
+    // Offline use is a convenience: the console itself needs no worker.
   }
 }
 
@@ -276,6 +310,7 @@ async function main() {
       field.focus();
     }
   });
+  field.addEventListener("paste", pasteLines);
   // Whatever the page does until the module is ready, it never waits for it to start: the
   // module is decoded and compiled behind the first run's prompt.
   const ready = compiledModule().catch((error) => {

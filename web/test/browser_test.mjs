@@ -1,8 +1,9 @@
 // The page in real browsers, in each engine that pupils' devices run (support/engines.mjs): it is
 // opened from disk and used as a pupil would, with a keyboard, on a phone's narrow screen, and by
-// touch; served from a web host, it installs as an app and works offline. Every behaviour runs in
-// every engine that can show it; the tests of each concern are in a module of browser/, and this
-// one file runs them all, so that each engine's browser starts once.
+// touch; served from a web host, it installs as an app and works offline; and framed in a class
+// page of another site. Every behaviour runs in every engine that can show it; the tests of each
+// concern are in a module of browser/, and this one file runs them all, so that each engine's
+// browser starts once.
 //
 // Environment: RIDUCI_PAGE, the built page; RIDUCI_HELD_PAGE, the tests' copy whose module waits
 // for them; RIDUCI_UNPARSABLE_PAGE, the tests' copy whose main script cannot parse; RIDUCI_APP,
@@ -14,6 +15,8 @@
 import { after, before, describe } from "node:test";
 import * as accessibility from "./browser/accessibility.mjs";
 import * as app from "./browser/app.mjs";
+import * as framed from "./browser/framed.mjs";
+import * as habits from "./browser/habits.mjs";
 import * as harness from "./browser/harness.mjs";
 import * as layout from "./browser/layout.mjs";
 import * as loading from "./browser/loading.mjs";
@@ -26,7 +29,7 @@ import { engines } from "./support/engines.mjs";
 // Making the references anew (test/tools/references.mjs) runs the tests that take them alone.
 const anew = process.env.RIDUCI_REFERENCES === "new";
 const features = anew ? [states]
-  : [runs, pause, loading, older, layout, accessibility, app, states, harness];
+  : [runs, pause, loading, older, layout, accessibility, app, framed, habits, states, harness];
 
 for (const engine of engines) {
   describe(engine.name, () => {

@@ -20,9 +20,12 @@
 // - screenshot: the tab's screenshot(path), of the whole page;
 // - textSize: the tab's textSize(pixels), the browser's default text size;
 // - accessibilityTree: the tab's accessibilityTree(), what a screen reader is given.
-// Every tab takes a picture of its window (picture()) and clicks at a point (clickAt).
+// Every tab takes a picture of its window (picture()), clicks at a point (clickAt), and reads
+// the page in one of its frames, cross-origin and sandboxed ones included (frame(selector), whose
+// evaluate and waitFor run there, as the tab's own run in the page).
 // An option an engine cannot honour is refused, not ignored. A tab evaluates expressions in the
-// page, waits for them, types, presses keys and taps, goes to another address (goto), and tells
+// page, waits for them, types, presses keys and taps, goes to another address (goto), back and
+// forward, and tells
 // the errors the page met: each
 // engine's own report where it has one, and in every engine what a recorder inside the page
 // caught (errors, refused promises and policy violations). Every wait is bounded, so that a
@@ -89,6 +92,22 @@ async function bounded(promise, what, time = WAIT) {
   } finally {
     clearTimeout(timer);
   }
+}
+
+// What a test reads of a frame: EVALUATE runs an expression there, and waits poll it.
+function framed(evaluate) {
+  return {
+    evaluate,
+    async waitFor(expression, time = WAIT) {
+      const deadline = Date.now() + time;
+      while (!(await evaluate(expression))) {
+        if (Date.now() > deadline) {
+          throw new Error(`waited ${time} ms in a frame for ${expression}`);
+        }
+        await sleep(50);
+      }
+    },
+  };
 }
 
 // What the two engines driven over the DevTools and BiDi protocols share: both have pages with
@@ -159,8 +178,31 @@ class ProtocolTab {
     await this.page.goto(url);
   }
 
+  // The browser's Back and Forward.
+  async back() {
+    await this.page.goBack();
+  }
+
+  async forward() {
+    await this.page.goForward();
+  }
+
   async errors() {
     return [...this.reported, ...(await this.evaluate("window.riduciErrors ?? []"))];
+  }
+
+  // The page in the frame that SELECTOR finds, once it has loaded; the automation reaches into a
+  // frame of any origin.
+  async frame(selector) {
+    const element = await this.page.waitForSelector(selector);
+    let frame = await element.contentFrame();
+    const deadline = Date.now() + WAIT;
+    while (!frame || frame.url() === "about:blank") {
+      if (Date.now() > deadline) throw new Error(`the frame ${selector} never loaded`);
+      await sleep(50);
+      frame = await element.contentFrame();
+    }
+    return framed((expression) => bounded(frame.evaluate(expression), "evaluate in a frame"));
   }
 
   // Polled from here, not by the automation's own wait: Playwright's evaluates a string in the
@@ -250,6 +292,30 @@ class FirefoxTab extends ProtocolTab {
 
   async resize(width, height) {
     await this.page.setViewport({ width, height });
+  }
+
+  // Over BiDi, a page that Firefox brings back from its cache of pages never says it has loaded
+  // to the automation's own Back and Forward: the page's history is walked, and the tab waits for
+  // the page at the other end, however it came.
+  async back() {
+    await this.walk("back");
+  }
+
+  async forward() {
+    await this.walk("forward");
+  }
+
+  async walk(way) {
+    const from = await this.evaluate("location.href");
+    await this.evaluate(`(setTimeout(() => history.${way}()), true)`);
+    const deadline = Date.now() + WAIT;
+    for (;;) {
+      const there = await this.evaluate(`location.href !== ${JSON.stringify(from)} &&
+        document.readyState === "complete"`).catch(() => false);
+      if (there) return;
+      if (Date.now() > deadline) throw new Error(`going ${way} from ${from} took over ${WAIT} ms`);
+      await sleep(50);
+    }
   }
 
   // The automation's scripts are not the page's, and its policy does not hold them.
@@ -388,6 +454,16 @@ class WebKitTab {
     await this.evaluate(RECORDER);
   }
 
+  async back() {
+    await bounded(this.driver.navigate().back(), "going back");
+    await this.evaluate(RECORDER);
+  }
+
+  async forward() {
+    await bounded(this.driver.navigate().forward(), "going forward");
+    await this.evaluate(RECORDER);
+  }
+
   async press(key) {
     const keys = {
       Enter: Key.ENTER, Shift: Key.SHIFT, Control: Key.CONTROL, Escape: Key.ESCAPE, Tab: Key.TAB,
@@ -445,6 +521,20 @@ class WebKitTab {
     return this.evaluate("window.riduciErrors ?? []");
   }
 
+  // The driver reads a frame by switching to it, and back to the page after each read.
+  async frame(selector) {
+    const { driver } = this;
+    const element = await driver.findElement(By.css(selector));
+    return framed(async (expression) => {
+      await driver.switchTo().frame(element);
+      try {
+        return await bounded(driver.executeScript(`return (${expression})`), "evaluate in a frame");
+      } finally {
+        await driver.switchTo().defaultContent();
+      }
+    });
+  }
+
   async close() {
     await this.driver.quit();
   }
@@ -469,7 +559,7 @@ const webkitEngine = {
   async start() {
     const engine = this;
     const { child: display, line: number } = await bounded(
-      started("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"],
+      started("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"],
         { stdio: ["ignore", "ignore", "ignore", "pipe"] }, 3),
       "starting Xvfb");
     // Without a window manager, X gives the keys to the window under the pointer: the pointer

@@ -102,12 +102,31 @@ export const RULES = {
     }
   `),
 
-  // A phone shows the Enter key for every field: not a search's magnifying glass, nor Go or
-  // Next where a line is sent.
-  "every field's keyboard has an Enter key": rule(`
+  // What a phone's keyboard offers for each field, as the platforms choose it from what the
+  // engine gives of the field, unset or not: the Enter key, where an unset hint in a form shows
+  // Go (Android) or a search's magnifying glass for a search; letters, digits, a space and a
+  // minus, which a numeric or a telephone's keypad lacks; and nothing that changes or suggests
+  // what a pupil types: no words from before, no capitals, no corrections, no spelling marks,
+  // each of which a platform does where the field does not say otherwise.
+  "every field's keyboard has an Enter key, a space and a minus, and leaves the typing alone": rule(`
     for (const field of document.querySelectorAll("input, textarea")) {
-      if (field.type === "search" || !["", "enter"].includes(field.enterKeyHint ?? "")) {
-        broken.push(name(field) + " asks for " + field.type + " " + field.enterKeyHint);
+      const given = (property, attribute) =>
+        String(field[property] ?? field.getAttribute(attribute) ?? "").toLowerCase();
+      const unset = field.form && field.tagName === "INPUT" ? "go" : "enter";
+      const hint = given("enterKeyHint", "enterkeyhint") || unset;
+      const keys = given("inputMode", "inputmode") || field.type;
+      const kept = {
+        "suggests earlier words": given("autocomplete", "autocomplete") !== "off",
+        "capitalises": !["off", "none"].includes(given("autocapitalize", "autocapitalize")),
+        "corrects": field.getAttribute("autocorrect")?.toLowerCase() !== "off",
+        "marks spelling": field.spellcheck !== false,
+      };
+      if (field.type === "search" || hint !== "enter") {
+        broken.push(name(field) + "'s action key is " + (field.type === "search" ? "search" : hint));
+      }
+      if (keys !== "text") broken.push(name(field) + " has the " + keys + " keyboard");
+      for (const [does, yes] of Object.entries(kept)) {
+        if (yes) broken.push(name(field) + " " + does);
       }
     }
   `),

@@ -14,9 +14,13 @@ import {
   waitForRuns,
 } from "./page.mjs";
 
-// A laptop's window, and a phone and a tablet held upright.
+// A laptop's window; a classroom's projector or a wide screen; a phone and a tablet held upright,
+// the smallest phone a pupil may have, and a phone held sideways.
 const WINDOW = { width: 1024, height: 640 };
+const PROJECTOR = { width: 1920, height: 1080 };
 const PHONE = { width: 390, height: 844 };
+const SMALLEST_PHONE = { width: 320, height: 568 };
+const PHONE_SIDEWAYS = { width: 844, height: 390 };
 const TABLET = { width: 820, height: 1180 };
 
 // A touch screen where the engine has one to emulate; elsewhere the page's rule for a finger is
@@ -77,6 +81,11 @@ export const states = [
     reach: async (tab) => { await tab.textSize(24); await reduce(tab); await atPause(tab); } },
   { name: "phone", touch: true, view: (engine) => touched(engine, PHONE),
     reach: async (tab) => { await asOnAPhone(tab); await reduce(tab); await atPause(tab); } },
+  { name: "smallest-phone", touch: true, view: (engine) => touched(engine, SMALLEST_PHONE),
+    reach: async (tab) => { await asOnAPhone(tab); await errorAtPause(tab); } },
+  { name: "phone-sideways", touch: true, view: (engine) => touched(engine, PHONE_SIDEWAYS),
+    reach: async (tab) => { await asOnAPhone(tab); await reduce(tab); await atPause(tab); } },
+  { name: "projector", view: () => PROJECTOR, reach: severalRuns },
   { name: "tablet", touch: true, view: (engine) => touched(engine, TABLET),
     reach: async (tab) => { await asOnAPhone(tab); await errorAtPause(tab); } },
   { name: "forced-colours", view: () => WINDOW, needs: "forcedColours",

@@ -1,0 +1,82 @@
+// riduci framed in a class page: a teacher pastes an <iframe> into a learning platform, a site
+// builder or a blog, which frames it from another site, and often sandboxes what it frames. The
+// app's folder and the single page each run the cycle there, in a plain frame and in sandboxed
+// ones with and without their own origin, once the pupil taps into the field: a frame of another
+// site may not take the focus as it loads, so nothing waits for it.
+
+import { createServer } from "node:http";
+import { dirname } from "node:path";
+import { test } from "node:test";
+import { host, SCHOOL_FOLDER } from "../support/host.mjs";
+import { PROMPT, REDUCED } from "../support/page.mjs";
+
+// The frames a host gives what it embeds: none of the sandbox, the sandbox that most learning
+// platforms use, and that sandbox with the frame's own origin given back.
+const FRAMES = [
+  ["a plain frame", null],
+  ["a frame sandboxed without its own origin", "allow-scripts allow-forms"],
+  ["a frame sandboxed with its own origin", "allow-scripts allow-forms allow-same-origin"],
+];
+
+// What is framed: the app from a folder of the school's site, and the single page from any host.
+const FRAMED = [
+  ["the app", () => process.env.RIDUCI_APP, { folder: SCHOOL_FOLDER }, ""],
+  ["the single page", () => dirname(process.env.RIDUCI_PAGE), {}, "riduci.html"],
+];
+
+// A class page on another site (localhost, where riduci's host is 127.0.0.1) that frames ADDRESS
+// as a teacher's pasted code does.
+async function classPage(t, address, sandbox) {
+  const attribute = sandbox === null ? "" : ` sandbox="${sandbox}"`;
+  const page = `<!DOCTYPE html><html lang="it"><meta charset="utf-8"><title>Classe 2B</title>
+<h1>Matematica: le frazioni</h1>
+<iframe src="${address}" title="riduci" width="720" height="420"${attribute}></iframe>`;
+  const server = createServer((request, response) => {
+    response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+    response.end(page);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  t.after(() => {
+    server.closeAllConnections();
+    server.close();
+  });
+  return `http://localhost:${server.address().port}/`;
+}
+
+const runsShown = (expected) => `JSON.stringify([...document.querySelectorAll(".esecuzione")]
+  .map((run) => [...run.querySelectorAll(".pezzo > span")].map((span) => span.textContent).join("")))
+  === ${JSON.stringify(JSON.stringify(expected))}`;
+
+export function register(session) {
+  for (const [what, root, setup, file] of FRAMED) {
+    for (const [frame, sandbox] of FRAMES) {
+      test(`${what}, framed by a class page of another site in ${frame}, runs the cycle once the pupil taps into the field`, async (t) => {
+        const riduci = await host(t, root(), setup);
+        const tab = await session.browser.open(await classPage(t, `${riduci.url}${file}`, sandbox));
+        t.after(() => tab.close());
+        const inside = await tab.frame("iframe");
+        await inside.waitFor(runsShown([PROMPT]));
+        await inside.waitFor(`!document.getElementById("riga").hidden`);
+        // The pupil taps into the field, where the frame shows it in the class page.
+        const [left, top] = await tab.evaluate(`(() => {
+          const { left, top } = document.querySelector("iframe").getBoundingClientRect();
+          return [left + document.querySelector("iframe").clientLeft,
+            top + document.querySelector("iframe").clientTop];
+        })()`);
+        const field = await inside.evaluate(`(() => {
+          const { x, y, width, height } = document.getElementById("termini").getBoundingClientRect();
+          return { x: x + width / 2, y: y + height / 2 };
+        })()`);
+        await tab.clickAt(left + field.x, top + field.y);
+        await inside.waitFor(`document.activeElement?.id === "termini"`);
+        await tab.typeKeys("12 18");
+        await tab.press("Enter");
+        await inside.waitFor(runsShown([REDUCED]));
+        await inside.waitFor(`document.activeElement.matches(".esecuzione:last-child .pezzo:last-child")`);
+        await tab.press("x");
+        await inside.waitFor(runsShown([`${REDUCED}\n`, PROMPT]));
+        await inside.waitFor(`document.activeElement?.id === "termini"`);
+      });
+    }
+  }
+}
