@@ -7,7 +7,7 @@
 import { createServer } from "node:http";
 import { dirname } from "node:path";
 import { test } from "node:test";
-import { host, SCHOOL_FOLDER } from "../support/host.mjs";
+import { host, listenAfresh, SCHOOL_FOLDER } from "../support/host.mjs";
 import { PROMPT, REDUCED } from "../support/page.mjs";
 
 // The frames a host gives what it embeds: none of the sandbox, the sandbox that most learning
@@ -35,7 +35,7 @@ async function classPage(t, address, sandbox) {
     response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
     response.end(page);
   });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  await listenAfresh(server);
   t.after(() => {
     server.closeAllConnections();
     server.close();

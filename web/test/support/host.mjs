@@ -16,6 +16,25 @@ const TYPES = {
   ".svg": "image/svg+xml",
 };
 
+// The ports this run's hosts have listened on. A browser keeps what a site left, its workers and
+// their caches, by origin, the port included, for as long as its profile lives: a port that the
+// system gives out again would hand a later test an earlier one's worker and caches, as though
+// the pupil had visited before. Each host of a run has an origin of its own.
+const usedPorts = new Set();
+
+// Listens on 127.0.0.1, on a port that no host of this run has had.
+export async function listenAfresh(server) {
+  for (;;) {
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const { port } = server.address();
+    if (!usedPorts.has(port)) {
+      usedPorts.add(port);
+      return;
+    }
+    await new Promise((resolve) => server.close(resolve));
+  }
+}
+
 // A static web host on 127.0.0.1 for the folder server.root, which a test may change. It records
 // the paths asked of it in server.asked; a test may make it answer every request with the error
 // server.failing, or leave out the paths in server.missing. It serves the folder at server.folder,
@@ -75,7 +94,7 @@ export async function host(t, root, setup = {}) {
     rewrite: (page) => page,
     ...setup,
   });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  await listenAfresh(server);
   server.site = `http://127.0.0.1:${server.address().port}`;
   Object.defineProperty(server, "url", { get: () => `${server.site}${server.folder}` });
   server.stop = () => {
