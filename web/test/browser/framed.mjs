@@ -4,8 +4,10 @@
 // ones with and without their own origin, once the pupil taps into the field: a frame of another
 // site may not take the focus as it loads, so nothing waits for it.
 
+import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { dirname } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { test } from "node:test";
 import { host, listenAfresh, SCHOOL_FOLDER } from "../support/host.mjs";
 import { PROMPT, REDUCED } from "../support/page.mjs";
@@ -24,13 +26,18 @@ const FRAMED = [
   ["the single page", () => dirname(process.env.RIDUCI_PAGE), {}, "riduci.html"],
 ];
 
+// The code the README gives a teacher to paste, with riduci's address in it.
+const README = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "README.md"), "utf8");
+const PASTED = README.match(/```html\n([\s\S]*?)```/)[1];
+
 // A class page on another site (localhost, where riduci's host is 127.0.0.1) that frames ADDRESS
-// as a teacher's pasted code does.
+// with the README's code, as the host's SANDBOX, if any, has it.
 async function classPage(t, address, sandbox) {
   const attribute = sandbox === null ? "" : ` sandbox="${sandbox}"`;
+  const frame = PASTED.replace(/src="[^"]*"/, `src="${address}"`).replace("<iframe", `<iframe${attribute}`);
   const page = `<!DOCTYPE html><html lang="it"><meta charset="utf-8"><title>Classe 2B</title>
 <h1>Matematica: le frazioni</h1>
-<iframe src="${address}" title="riduci" width="720" height="420"${attribute}></iframe>`;
+${frame}`;
   const server = createServer((request, response) => {
     response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
     response.end(page);
