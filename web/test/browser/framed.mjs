@@ -10,7 +10,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { test } from "node:test";
 import { host, listenAfresh, SCHOOL_FOLDER } from "../support/host.mjs";
-import { PROMPT, REDUCED } from "../support/page.mjs";
+import { PROMPT, REDUCED, SHOWN_RUNS } from "../support/page.mjs";
 
 // The frames a host gives what it embeds: none of the sandbox, the sandbox that most learning
 // platforms use, and that sandbox with the frame's own origin given back.
@@ -50,9 +50,8 @@ ${frame}`;
   return `http://localhost:${server.address().port}/`;
 }
 
-const runsShown = (expected) => `JSON.stringify([...document.querySelectorAll(".esecuzione")]
-  .map((run) => [...run.querySelectorAll(".pezzo > span")].map((span) => span.textContent).join("")))
-  === ${JSON.stringify(JSON.stringify(expected))}`;
+const runsShown = (expected) =>
+  `JSON.stringify(${SHOWN_RUNS}) === ${JSON.stringify(JSON.stringify(expected))}`;
 
 export function register(session) {
   for (const [what, root, setup, file] of FRAMED) {

@@ -94,7 +94,7 @@ async function bounded(promise, what, time = WAIT) {
   }
 }
 
-// What a test reads of a frame: EVALUATE runs an expression there, and waits poll it.
+// What a test reads of a page or a frame: EVALUATE runs an expression there, and waits poll it.
 function framed(evaluate) {
   return {
     evaluate,
@@ -102,7 +102,7 @@ function framed(evaluate) {
       const deadline = Date.now() + time;
       while (!(await evaluate(expression))) {
         if (Date.now() > deadline) {
-          throw new Error(`waited ${time} ms in a frame for ${expression}`);
+          throw new Error(`waited ${time} ms for ${expression}`);
         }
         await sleep(50);
       }
@@ -207,14 +207,8 @@ class ProtocolTab {
 
   // Polled from here, not by the automation's own wait: Playwright's evaluates a string in the
   // page with eval, which the page's policy forbids.
-  async waitFor(expression, time = WAIT) {
-    const deadline = Date.now() + time;
-    while (!(await this.evaluate(expression))) {
-      if (Date.now() > deadline) {
-        throw new Error(`waited ${time} ms for ${expression}`);
-      }
-      await sleep(50);
-    }
+  waitFor(expression, time = WAIT) {
+    return framed((each) => this.evaluate(each)).waitFor(expression, time);
   }
 }
 
