@@ -7,8 +7,10 @@ What Orca says is read from its debug file, where it writes each utterance as a 
 an echo may be spoken or not), so the test waits for key phrases with generous limits, and checks
 their order, never whole transcripts. The utterance of each prompt is the exception: it is the
 whole of what a pupil hears as the field takes the focus, and it is compared whole, so that
-nothing is added to it unseen (a description, a name) and nothing taken away. It fails at once if
-Orca or the browser ends.
+nothing is added to it unseen (a description, a name) and nothing taken away. Every utterance
+is to be spoken in Italian: the language Orca asks of the voice for each is the one it takes from
+the page's lang, which a screen reader that switches voices speaks in. It fails at
+once if Orca or the browser ends.
 
 Usage: orca_test.py PAGE [BROWSER...], BROWSER being firefox or chromium (both by default);
 RIDUCI_FIREFOX and RIDUCI_CHROMIUM may name their programs. The transcript of each browser's
@@ -168,6 +170,10 @@ class Orca:
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
         )
         self.said = []
+        # Each utterance whose voice was asked in another language than Italian, with the
+        # languages asked.
+        self.foreign = []
+        self.asked = set()
         self.read_to = 0
         self.watched = []
 
@@ -186,12 +192,20 @@ class Orca:
         entries = re.split(rb"\n(?=\S)", data)
         self.read_to += len(data) - len(entries[-1])
         for entry in entries[:-1]:
-            found = re.search(r"SPEECH OUTPUT: '(.*)'(\{.*\})?\s*$",
-                              entry.decode("utf-8", errors="replace"), re.DOTALL)
+            text = entry.decode("utf-8", errors="replace")
+            # The voice for an utterance is asked for as it is made, with the language of what it
+            # reads (None: Orca's own words, in its own voice).
+            for language in re.findall(r"voice requested with language='([^']*)'", text):
+                if language != "None":
+                    self.asked.add(language)
+            found = re.search(r"SPEECH OUTPUT: '(.*)'(\{.*\})?\s*$", text, re.DOTALL)
             if found:
                 said = re.sub(r"\s*\n\s*", " ", found.group(1)).strip()
                 if said:
                     self.said.append(said)
+                    if self.asked - {"it"}:
+                        self.foreign.append((said, sorted(self.asked)))
+                self.asked = set()
 
     def mark(self):
         self.listen()
@@ -241,6 +255,12 @@ class Orca:
         alone = [said for said in self.said[since:] if phrase in said and PAUSE not in said]
         if alone:
             raise Failure(f"Orca said {phrase!r} on its own: {alone!r}")
+
+    def all_italian(self):
+        """Fails unless every utterance so far was spoken in Italian."""
+        self.listen()
+        if self.foreign:
+            raise Failure(f"Orca asked for a voice in another language than Italian: {self.foreign!r}")
 
     def quiet(self, seconds=2.0, limit=SAYING):
         """Waits until Orca has said nothing for SECONDS."""
@@ -368,6 +388,9 @@ def cycle(name, page, root, transcript):
         desktop.key("space")
         orca.prompt(since=mark)
         orca.quiet()
+
+        # In an Italian voice, every word of it.
+        orca.all_italian()
     finally:
         if orca:
             transcript.extend(orca.said)
