@@ -10,7 +10,7 @@ import { createRequire } from "node:module";
 import { test } from "node:test";
 import { assertHeardAsBefore, assertLooksAsBefore, heard } from "../support/references.mjs";
 import { FOCUS_RINGS, LENGTHS, RULES } from "../support/rules.mjs";
-import { reachState, states } from "../support/states.mjs";
+import { caretBack, reachState, states } from "../support/states.mjs";
 
 const axeSource = readFile(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
@@ -48,6 +48,7 @@ export function register(session) {
         await assertHeardAsBefore(state.name, heard(await tab.accessibilityTree()));
       }
       const forced = state.name === "forced-colours";
+      await caretBack(tab);
       const broken = {};
       for (const [rule, expression] of Object.entries(RULES)) {
         if (forced && COLOUR_RULES.includes(rule)) continue;

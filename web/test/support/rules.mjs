@@ -131,6 +131,29 @@ export const RULES = {
     }
   `),
 
+  // The caret of every field a pupil types in shows where the next digit goes, at the console's
+  // contrast of 7:1 against the field's ground: the text's own colour, or a caret colour of its
+  // own that is as plain.
+  "every caret shows at the console's contrast": rule(`
+    const ground = (element) => {
+      for (let at = element; at; at = at.parentElement) {
+        const colour = getComputedStyle(at).backgroundColor;
+        if (!/^rgba\(.*, 0\)$/.test(colour) && colour !== "transparent") return colour;
+      }
+      return page;
+    };
+    const editable = document.querySelectorAll("input, textarea, [contenteditable]:not([contenteditable=false])");
+    for (const field of editable) {
+      if (!shown(field) || field.readOnly || field.disabled) continue;
+      const style = getComputedStyle(field);
+      const caret = style.caretColor === "auto" ? style.color : style.caretColor;
+      const hidden = caret === "transparent" || /^rgba\(.*, 0\)$/.test(caret);
+      if (hidden || contrast(caret, ground(field)) < 7) {
+        broken.push(name(field) + "'s caret is " + caret + " on " + ground(field));
+      }
+    }
+  `),
+
   // High contrast: no element keeps its own colours in forced colours.
   "forced colours are the pupil's": rule(`
     for (const element of [document.documentElement, ...document.body.querySelectorAll("*")]) {

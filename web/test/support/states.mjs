@@ -110,6 +110,11 @@ export async function reachState(t, browser, engine, state) {
   return tab;
 }
 
+// The caret as the page has it, once the picture is taken.
+export async function caretBack(tab) {
+  await tab.evaluate(`(document.documentElement.style.caretColor = "", true)`);
+}
+
 // No caret, and every frame drawn: the field's caret is made the colour of nothing, and two
 // frames pass, so that what the last step changed is on the screen.
 async function still(tab) {
