@@ -69,25 +69,25 @@ function newRun(number, element, shown = { uscita: "", errore: "" }) {
     keyPressed: false, shown };
 }
 
-// Shows the field after the run's last words, empty and focused, for the next line. The field
-// is outside the screen's log, so that what is typed in it is not read out as the program's news,
-// and it stays where it is: the log only grows before it.
+// Shows the field after the run's last words, focused, for the next line: empty at a new run's
+// prompt, and holding, at the run's next line, what was typed or pasted after the last line while
+// the program answered it. The field is outside the screen's log, so that what is typed in it is
+// not read out as the program's news, and it stays where it is: the log only grows before it.
 function askForLine(run) {
   const prompt = run.element.querySelector(".pezzo:last-child > span:last-child");
   if (prompt) {
     field.setAttribute("aria-labelledby", prompt.id);
   }
   lineForm.hidden = false;
-  field.value = afterPaste;
-  afterPaste = "";
+  if (!run.input.length) {
+    field.value = "";
+  }
   field.focus({ preventScroll: true });
   // Firefox and WebKit do not scroll a focused field into view; the whole line, button
   // included, is brought in.
   lineForm.scrollIntoView({ block: "nearest" });
 }
 
-// What a paste with line breaks left for the next line: what followed its last break.
-let afterPaste = "";
 // The line to send in place of the field's, a paste's, whose breaks a one-line field cannot hold.
 let pastedLines = null;
 
@@ -119,9 +119,8 @@ function pasteLines(event) {
   const last = lines.pop();
   const { value, selectionStart, selectionEnd } = field;
   pastedLines = value.slice(0, selectionStart) + lines.join("\n");
-  afterPaste = last + value.slice(selectionEnd);
   lineForm.dispatchEvent(new Event("submit", { cancelable: true }));
-  field.value = afterPaste;
+  field.value = last + value.slice(selectionEnd);
 }
 
 // How long the field stays in the page, unseen and out of reach, once the focus has left it for a
@@ -151,8 +150,8 @@ function pause(pieceElement) {
   // then finds the step's words, and an error's name over them, in place as the focus enters
   // them. Keys count from now on; a key hides the field itself, so that a field shown means a
   // line asked for, and leaves the next prompt's field alone.
-  // What a paste left is no answer to a pause.
-  afterPaste = "";
+  // An Enter kept while the program answered is no answer to a pause.
+  enterKept = false;
   requestAnimationFrame(() => {
     if (!over) {
       pieceElement.focus({ preventScroll: true });
@@ -197,10 +196,19 @@ async function step(module, run) {
   return result;
 }
 
-const refuse = (event) => event.preventDefault();
+// An Enter on a line typed while the program answered the one before: kept, to send that line
+// as soon as the program asks for it, as a console keeps what is typed ahead.
+let enterKept = false;
 
-// Resolves when a line is sent from the field. Until the program has answered it, the field takes
-// no other.
+// Until the program has answered a line, the field takes no other. An Enter then on an empty
+// field is dropped, so that Enter pressed twice in a row sends the line once; on a line typed
+// meanwhile, it is kept.
+const refuse = (event) => {
+  event.preventDefault();
+  enterKept = field.value !== "";
+};
+
+// Resolves when a line is sent from the field: at once, if its Enter was kept.
 function lineFrom(run) {
   return new Promise((resolve) => {
     lineForm.onsubmit = (event) => {
@@ -209,6 +217,10 @@ function lineFrom(run) {
       send(run);
       resolve();
     };
+    if (enterKept) {
+      enterKept = false;
+      lineForm.dispatchEvent(new Event("submit", { cancelable: true }));
+    }
   });
 }
 

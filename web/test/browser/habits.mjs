@@ -7,7 +7,7 @@ import { test } from "node:test";
 import { pathToFileURL } from "node:url";
 import {
   assertNoErrors, assertToldUnsupported, fieldFocused, fieldShown, open, openAtPrompt, PAUSE,
-  PROMPT, REDUCED, RESULT, SHOWN_RUNS, type, waitForRuns,
+  PROMPT, REDUCED, RESULT, SHOWN_RUNS, type, typeInFocus, waitForRuns,
 } from "../support/page.mjs";
 
 const FIELD_VALUE = `document.getElementById("termini").value`;
@@ -94,6 +94,19 @@ export function register(session) {
     assert.equal(await tab.evaluate(FIELD_VALUE), "");
     await type(tab, "4 6");
     await waitForRuns(tab, [`${REDUCED}\n`, reducedFrom("4 6")]);
+  });
+
+  // A pupil who types on while the program is still answering, as on a slow device, loses no
+  // digit and no Enter: the second term and its Enter, typed before the first term's answer.
+  test("a line typed with its Enter while the answer to the one before is still to come is sent", async (t) => {
+    const tab = await open(t, session.browser, pathToFileURL(process.env.RIDUCI_HELD_PAGE).href);
+    await waitForRuns(tab, [PROMPT]);
+    await fieldFocused(tab);
+    await typeInFocus(tab, "12");
+    await waitForRuns(tab, [`${PROMPT}12\n`]);
+    await typeInFocus(tab, "18");
+    await tab.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);
+    await waitForRuns(tab, [`${PROMPT}12\n18\n${RESULT}2/3\n${PAUSE}`]);
   });
 
   test("a pupil who leaves the window and comes back types on where the caret was", async (t) => {

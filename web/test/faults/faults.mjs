@@ -242,7 +242,7 @@ export const faults = [
     shows: "on a phone held sideways the text stays as small as upright", tests: AT("phone-sideways"), engines: ["Chromium"] },
   { id: "compile-failure-unhandled", file: "src/console.js", from: "  const ready = compiledModule().catch((error) => {\n    showUnsupported();\n    throw error;\n  });", to: "  const ready = compiledModule();",
     shows: "where the module cannot be compiled, the prompt stays and never answers", tests: "cannot be compiled", engines: ["Chromium"] },
-  { id: "next-prompt-keeps-typing", file: "src/console.js", from: "  field.value = afterPaste;\n  afterPaste = \"\";\n  field.focus", to: "  afterPaste = \"\";\n  field.focus",
+  { id: "next-prompt-keeps-typing", file: "src/console.js", from: "  if (!run.input.length) {\n    field.value = \"\";\n  }\n", to: "",
     shows: "what a pupil typed while waiting comes back in the next prompt's field", tests: "typed while the answer", engines: ["Firefox"] },
   { id: "focus-selects", file: "src/console.js", from: '  field.addEventListener("paste", pasteLines);', to: '  field.addEventListener("paste", pasteLines);\n  field.addEventListener("focus", () => field.select());',
     shows: "back from another window, the half-typed line is selected and the next digit replaces it", tests: "leaves the window", engines: ["WebKit"] },
@@ -250,4 +250,8 @@ export const faults = [
     shows: "two lines pasted at once run together into one number", tests: "pasted into the field", engines: ["Firefox"] },
   { id: "framed-worker-throws", file: "src/console.js", from: "  try {\n    navigator.serviceWorker.register(workerAddress()).catch(() => {});\n  } catch {", to: "  {\n    navigator.serviceWorker.register(workerAddress()).catch(() => {});\n  } {",
     shows: "framed in a sandbox by a class page, the app shows the prompt and Enter does nothing", tests: "framed by a class page", engines: ["Chromium"] },
+  { id: "typed-ahead-enter-lost", file: "src/console.js", from: "  enterKept = field.value !== \"\";\n", to: "",
+    shows: "on a slow device, a second term typed with its Enter before the first is answered is never sent", tests: "typed with its Enter", engines: ["WebKit"] },
+  { id: "typed-ahead-wiped", file: "src/console.js", from: "  if (!run.input.length) {\n", to: "  {\n",
+    shows: "on a slow device, what a pupil typed while the first term was answered is wiped from the field", tests: "typed with its Enter", engines: ["Firefox"] },
 ];
