@@ -13,10 +13,11 @@
 // with IDs, only those faults). Prints a line a fault and the score, killed over killed plus
 // survivors; exits with 1 if any fault survived.
 
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { ctestsOf, passesTest, rebuild } from "../support/ctests.mjs";
 import { faults } from "./faults.mjs";
 
 const web = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -32,19 +33,7 @@ if (changed.status !== 0 || changed.stdout.trim()) {
   process.exit(2);
 }
 
-// The tests as CTest runs them in the web build: each one's command, folder and environment.
-const listing = spawnSync("ctest", ["--test-dir", build, "--show-only=json-v1"], { encoding: "utf8" });
-if (listing.status !== 0) {
-  throw new Error(`ctest could not list the tests of ${build}:\n${listing.stderr}`);
-}
-const ctests = new Map(JSON.parse(listing.stdout).tests.map((entry) => {
-  const property = (name) => entry.properties?.find((each) => each.name === name)?.value;
-  const environment = Object.fromEntries((property("ENVIRONMENT") ?? []).map((pair) => {
-    const at = pair.indexOf("=");
-    return [pair.slice(0, at), pair.slice(at + 1)];
-  }));
-  return [entry.name, { command: entry.command, cwd: property("WORKING_DIRECTORY"), environment }];
-}));
+const ctests = ctestsOf(build);
 // The CTest tests that run each engine's tests: "Node" for the page's logic and what it uses
 // against its oldest browsers, "Orca" for the screen reader's.
 const engineTests = {
@@ -55,36 +44,9 @@ const engineTests = {
   Orca: ["screen_reader"],
 };
 
-function rebuild() {
-  const built = spawnSync("cmake", ["--build", build], { encoding: "utf8" });
-  if (built.status !== 0) {
-    throw new Error(`the build failed:\n${built.stdout}${built.stderr}`);
-  }
-}
-
-// Runs one CTest test, those of its tests only whose names match PATTERN where it runs Node's test
-// runner (all with none); resolves with whether it passed.
-function passesTest(name, pattern) {
-  const known = ctests.get(name);
-  if (!known) {
-    throw new Error(`the web build in ${build} has no test ${name}`);
-  }
-  const [program, ...args] = known.command;
-  const at = args.indexOf("--test");
-  if (pattern && at >= 0) {
-    args.splice(at + 1, 0, `--test-name-pattern=${pattern}`);
-  }
-  return new Promise((done) => {
-    const child = spawn(program, args, { cwd: known.cwd, env: { ...process.env, ...known.environment },
-      stdio: "ignore", timeout: 15 * 60_000 });
-    child.on("exit", (status) => done(status === 0));
-    child.on("error", () => done(false));
-  });
-}
-
 async function passes(engine, pattern) {
   for (const name of engineTests[engine]) {
-    if (!(await passesTest(name, pattern))) return false;
+    if (!(await passesTest(ctests, name, pattern))) return false;
   }
   return true;
 }
@@ -123,7 +85,7 @@ for (const fault of chosen) {
   try {
     applied = { file, source };
     writeFileSync(file, source.replace(fault.from, fault.to));
-    rebuild();
+    rebuild(build);
     for (const engine of fault.engines) {
       caught ||= !(await passes(engine, fault.tests));
     }
@@ -139,7 +101,7 @@ for (const fault of chosen) {
   if (caught) killed += 1;
   else survivors.push(fault);
 }
-rebuild();
+rebuild(build);
 const score = (100 * killed) / (killed + survivors.length);
 console.log(`\n${killed} killed, ${survivors.length} survived: a score of ${score.toFixed(1)} %`);
 for (const fault of survivors) {

@@ -1,9 +1,12 @@
 // Every single-edit mutant of the page's markup and style, and of what the build writes into the
 // page beside them (its policy, its manifest, its icons' links), made with real parsers: parse5
-// for HTML, PostCSS and postcss-value-parser for CSS. A mutant is one edit of one file:
-// { id, file, start, end, text, what }, the text from START to END replaced by TEXT. Files under
-// src/ are mutated before the build; those that the build wrote ("built:" in FILE, relative to
-// the build folder) after it.
+// for HTML, PostCSS and postcss-value-parser for CSS; and of its glue, the scripts that only a
+// browser runs, made by StrykerJS's own mutators. A mutant is one edit of one file:
+// { id, key, file, start, end, text, what }, the text from START to END replaced by TEXT. Files
+// under src/ are mutated before the build; those that the build wrote ("built:" in FILE, relative
+// to the build folder) after it. Its id numbers it in this round; its key names it from one
+// commit to the next, for the list of equivalents: its file and what it does, and which of the
+// mutants that do the same it is, where more than one does.
 //
 // The edits:
 // - each attribute removed;
@@ -17,6 +20,7 @@
 
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
+import { Instrumenter } from "@stryker-mutator/instrumenter";
 import { parse } from "parse5";
 import postcss from "postcss";
 import valueParser from "postcss-value-parser";
@@ -210,8 +214,37 @@ function manifestMutants(file, text) {
   return mutants;
 }
 
-// Every mutant, given the web folder WEB and the web build folder BUILD, each with its id.
-export function mutants(web, build) {
+// The glue: the scripts that StrykerJS's run over the Node tests does not reach.
+export const GLUE = ["src/console.js", "src/start.js", "src/sw.js"];
+
+// StrykerJS's mutants of FILE, as edits of its TEXT.
+const quiet = () => false;
+const none = () => {};
+const logger = { isTraceEnabled: quiet, isDebugEnabled: quiet, isInfoEnabled: quiet,
+  isWarnEnabled: quiet, isErrorEnabled: quiet, isFatalEnabled: quiet, trace: none, debug: none,
+  info: none, warn: none, error: none, fatal: none };
+async function glueMutants(file, text) {
+  const { mutants: found } = await new Instrumenter(logger).instrument(
+    [{ name: file, content: text, mutate: true }],
+    { plugins: null, excludedMutations: [], ignorers: [], noHeader: true });
+  // StrykerJS counts lines and columns from 0.
+  const lineStarts = [0];
+  for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) lineStarts.push(at + 1);
+  const offset = ({ line, column }) => lineStarts[line] + column;
+  const brief = (code) => {
+    const flat = code.replace(/\s+/g, " ");
+    return flat.length > 60 ? `${flat.slice(0, 57)}...` : flat;
+  };
+  return found.map((mutant) => {
+    const start = offset(mutant.location.start);
+    const end = offset(mutant.location.end);
+    return { file, start, end, text: mutant.replacement,
+      what: `${mutant.mutatorName} ${brief(text.slice(start, end))} to ${brief(mutant.replacement)}` };
+  });
+}
+
+// Every mutant, given the web folder WEB and the web build folder BUILD.
+export async function mutants(web, build) {
   const read = (file) => readFileSync(join(web, file), "utf8");
   const built = (file) => readFileSync(join(build, file), "utf8");
   // In the built app page, what the template does not hold: the links the build puts in.
@@ -225,5 +258,15 @@ export function mutants(web, build) {
     ...policyMutants("built:riduci.html", built("riduci.html")),
     ...manifestMutants("built:app/manifest.webmanifest", built("app/manifest.webmanifest")),
   ];
-  return all.map((mutant, index) => ({ id: `m${String(index + 1).padStart(3, "0")}`, ...mutant }));
+  for (const file of GLUE) {
+    all.push(...await glueMutants(file, read(file)));
+  }
+  const seen = new Map();
+  return all.map((mutant, index) => {
+    const key = `${mutant.file}: ${mutant.what}`;
+    const times = (seen.get(key) ?? 0) + 1;
+    seen.set(key, times);
+    return { id: `m${String(index + 1).padStart(3, "0")}`, key: times > 1 ? `${key} (${times})` : key,
+      ...mutant };
+  });
 }

@@ -1,0 +1,243 @@
+// The round of mutants over what only a browser shows: the page's markup and style, what the
+// build writes into the page, and its glue (mutants.mjs makes them). Each mutant is applied, the
+// page built, and the mutant meets a fast pass first: every browser test (the states' pictures,
+// trees and rules first, then the cycle's keys and taps, the app, the frames), in one browser per
+// engine kept open for the whole round, until one fails. A mutant that no test of the fast pass
+// kills meets the whole suite, as CTest runs it. Tests that killed mutants before are tried first,
+// so that most mutants meet one or two tests only; each test that kills is run once on the page
+// without a mutant too, so that a test that fails anyway is never counted as a kill.
+//
+// A mutant listed in equivalents.mjs is not run: either no user could tell it from the page (its
+// reason says why), or a user could but no engine here can show it, and it counts as a survivor.
+//
+// It starts only on a source tree with no uncommitted changes; the source is restored after each
+// mutant, and when the round is interrupted, and the page rebuilt at the end.
+//
+// Usage: node web/test/mutants/run.mjs [BUILD] [--since REF] [ID...]
+// BUILD, the web preset's build folder (build/web by default); --since REF, only the mutants in
+// what changed since the commit REF; IDs, only those mutants (m001...). Prints a line a mutant,
+// then the score, killed over killed plus survivors, and the time the round took; exits with 1 if
+// any mutant survived.
+
+import "./kept.mjs";
+import { spawnSync } from "node:child_process";
+import { readFileSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+import { ctestsOf, passesTest, rebuild } from "../support/ctests.mjs";
+import { collected, runCollected } from "./collected.mjs";
+import { EQUIVALENT, UNSHOWABLE } from "./equivalents.mjs";
+import { mutants } from "./mutants.mjs";
+
+const web = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const { values: options, positionals } = parseArgs({ allowPositionals: true,
+  options: { since: { type: "string" } } });
+const [buildArgument, ...only] = positionals.length && !/^m\d+$/.test(positionals[0])
+  ? positionals : [null, ...positionals];
+const build = resolve(buildArgument ?? join(web, "..", "build", "web"));
+const started = Date.now();
+
+const git = (...args) => {
+  const done = spawnSync("git", args, { cwd: web, encoding: "utf8" });
+  if (done.status !== 0) throw new Error(`git ${args.join(" ")}: ${done.stderr}`);
+  return done.stdout;
+};
+// A mutant is applied to the sources themselves, and a tree with changes of its own would mix
+// them with the mutant, or lose them when the source is put back.
+if (git("status", "--porcelain", "--", ".").trim()) {
+  console.error(`run.mjs: ${web} has uncommitted changes: commit or stash them first`);
+  process.exit(2);
+}
+
+// The browser tests read their pages and engines from the environment CTest gives them.
+const ctests = ctestsOf(build);
+for (const name of ["browser_chromium", "browser_firefox", "browser_webkit"]) {
+  Object.assign(process.env, ctests.get(name)?.environment);
+}
+delete process.env.RIDUCI_PICTURES;
+delete process.env.RIDUCI_REFERENCES;
+
+// Of the mutants, those in what changed since REF: in a file of src/, those whose edit touches a
+// changed line; in what the build writes, all of them once anything that makes it changed.
+function changedSince(ref) {
+  const lines = new Map();
+  for (const file of git("diff", "--name-only", ref, "--", "src", "bundle").split("\n").filter(Boolean)) {
+    const ranges = [];
+    for (const hunk of git("diff", "-U0", ref, "--", file).matchAll(/^@@ [^+]*\+(\d+)(?:,(\d+))? @@/gm)) {
+      const first = Number(hunk[1]);
+      ranges.push([first, first + Math.max(Number(hunk[2] ?? 1), 1) - 1]);
+    }
+    lines.set(file, ranges);
+  }
+  return (mutant) => {
+    if (mutant.file.startsWith("built:")) return lines.size > 0;
+    const ranges = lines.get(mutant.file);
+    if (!ranges) return false;
+    const source = readFileSync(join(web, mutant.file), "utf8");
+    const lineOf = (offset) => source.slice(0, offset).split("\n").length;
+    const [from, to] = [lineOf(mutant.start), lineOf(Math.max(mutant.end - 1, mutant.start))];
+    return ranges.some(([first, last]) => from <= last && to >= first);
+  };
+}
+
+rebuild(build);
+let chosen = await mutants(web, build);
+if (options.since) chosen = chosen.filter(changedSince(options.since));
+if (only.length) chosen = chosen.filter((mutant) => only.includes(mutant.id));
+
+// The source of each file a mutant is in, as it was, to put back.
+const pathOf = (file) => (file.startsWith("built:") ? join(build, file.slice(6)) : join(web, file));
+const originals = new Map();
+let applied = null;
+let sourceChanged = false;
+function apply(mutant) {
+  const path = pathOf(mutant.file);
+  if (!originals.has(path)) originals.set(path, readFileSync(path, "utf8"));
+  const source = originals.get(path);
+  if (mutant.file.startsWith("built:") && sourceChanged) {
+    rebuild(build);
+    sourceChanged = false;
+  }
+  applied = path;
+  writeFileSync(path, source.slice(0, mutant.start) + mutant.text + source.slice(mutant.end));
+  if (!mutant.file.startsWith("built:")) {
+    sourceChanged = true;
+    rebuild(build);
+  }
+}
+function putBack() {
+  if (applied) {
+    writeFileSync(applied, originals.get(applied));
+    applied = null;
+  }
+}
+// The page as it is, built again where a source was changed.
+function unmutated() {
+  putBack();
+  if (sourceChanged) {
+    rebuild(build);
+    sourceChanged = false;
+  }
+}
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+  process.on(signal, () => {
+    putBack();
+    console.error(`\nrun.mjs: interrupted; the source is put back as it was`);
+    process.exit(130);
+  });
+}
+
+// Every browser test, in each engine, each with the browser it runs in, kept open.
+const { engines } = await import("../support/engines.mjs");
+const features = await Promise.all(["states", "runs", "pause", "habits", "layout", "accessibility",
+  "loading", "older", "app", "framed", "harness"].map((name) => import(`../browser/${name}.mjs`)));
+const sessions = [];
+const tests = [];
+for (const engine of engines) {
+  const session = { engine, browser: null };
+  sessions.push(session);
+  const from = collected.length;
+  for (const feature of features) feature.register(session);
+  for (const { name, run } of collected.slice(from)) {
+    if (run) tests.push({ label: `${engine.name}: ${name}`, session, run, kills: 0 });
+  }
+}
+for (const session of sessions) session.browser = await session.engine.start();
+
+// A test's run: whether it passed (or had nothing to show); one that hangs fails.
+const LONGEST = 180_000;
+async function passes(test) {
+  let timer;
+  const hung = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error("no end")), LONGEST);
+  });
+  try {
+    await Promise.race([runCollected(test.run), hung]);
+    return true;
+  } catch {
+    return false;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// The fast pass: the test that kills MUTANT, or null. The tests that killed most come first.
+const confirmed = new Set();
+async function killer() {
+  const order = [...tests].sort((one, other) => other.kills - one.kills);
+  for (const test of order) {
+    if (!(await passes(test))) return test;
+  }
+  return null;
+}
+
+// The whole suite, as CTest runs it, but for what has nothing of the page in it: the tools' own
+// Node, and the program's tests. The round of the logic's mutants runs page_logic's tests, which
+// run here.
+const ASIDE = ["mutation", "old_node", "bring_node", "unit_tests", "program"];
+async function wholeSuiteKiller() {
+  for (const name of [...ctests.keys()].filter((each) => !ASIDE.includes(each))) {
+    if (!(await passesTest(ctests, name))) return name;
+  }
+  return null;
+}
+
+const survivors = [];
+const unshowable = [];
+let killed = 0;
+let equivalent = 0;
+for (const mutant of chosen) {
+  const line = `${mutant.id} ${mutant.key}`;
+  if (EQUIVALENT[mutant.key]) {
+    equivalent += 1;
+    console.log(`equivalent ${line}: ${EQUIVALENT[mutant.key]}`);
+    continue;
+  }
+  if (UNSHOWABLE[mutant.key]) {
+    unshowable.push(mutant);
+    console.log(`UNSHOWN    ${line}: ${UNSHOWABLE[mutant.key]}`);
+    continue;
+  }
+  const began = Date.now();
+  let by = null;
+  try {
+    apply(mutant);
+    const test = await killer();
+    if (test) {
+      by = test.label;
+      unmutated();
+      // A test that fails without the mutant too kills nothing: the round stops, since its
+      // score would not be true.
+      if (!confirmed.has(test) && !(await passes(test))) {
+        throw new Error(`"${test.label}" fails on the page without a mutant: mend it first`);
+      }
+      confirmed.add(test);
+      test.kills += 1;
+    } else {
+      by = await wholeSuiteKiller();
+    }
+  } finally {
+    unmutated();
+  }
+  const seconds = Math.round((Date.now() - began) / 1000);
+  if (by) {
+    killed += 1;
+    console.log(`killed     ${line} (${seconds} s, by ${by})`);
+  } else {
+    survivors.push(mutant);
+    console.log(`SURVIVED   ${line} (${seconds} s)`);
+  }
+}
+for (const session of sessions) await session.browser?.close();
+
+const lost = survivors.length + unshowable.length;
+const score = killed + lost ? (100 * killed) / (killed + lost) : 100;
+const minutes = ((Date.now() - started) / 60_000).toFixed(1);
+console.log(`\n${chosen.length} mutants: ${killed} killed, ${survivors.length} survived, ` +
+  `${unshowable.length} not shown by any engine here, ${equivalent} equivalent: ` +
+  `a score of ${score.toFixed(1)} %, in ${minutes} minutes`);
+for (const mutant of [...survivors, ...unshowable]) {
+  console.log(`survivor ${mutant.id} ${mutant.key}`);
+}
+process.exitCode = lost ? 1 : 0;
