@@ -13,9 +13,10 @@
 // It starts only on a source tree with no uncommitted changes; the source is restored after each
 // mutant, and when the round is interrupted, and the page rebuilt at the end.
 //
-// Usage: node web/test/mutants/run.mjs [BUILD] [--since REF] [ID...]
+// Usage: node web/test/mutants/run.mjs [BUILD] [--since REF] [--fast] [ID...]
 // BUILD, the web preset's build folder (build/web by default); --since REF, only the mutants in
-// what changed since the commit REF; IDs, only those mutants (m001...). Prints a line a mutant,
+// what changed since the commit REF; --fast, the fast pass alone, its survivors not run against
+// the whole suite (a round to find them, not a score); IDs, only those mutants (m001...). Prints a line a mutant,
 // then the score, killed over killed plus survivors, and the time the round took; exits with 1 if
 // any mutant survived.
 
@@ -32,7 +33,7 @@ import { mutants } from "./mutants.mjs";
 
 const web = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const { values: options, positionals } = parseArgs({ allowPositionals: true,
-  options: { since: { type: "string" } } });
+  options: { since: { type: "string" }, fast: { type: "boolean", default: false } } });
 const [buildArgument, ...only] = positionals.length && !/^m\d+$/.test(positionals[0])
   ? positionals : [null, ...positionals];
 const build = resolve(buildArgument ?? join(web, "..", "build", "web"));
@@ -214,7 +215,7 @@ for (const mutant of chosen) {
       }
       confirmed.add(test);
       test.kills += 1;
-    } else {
+    } else if (!options.fast) {
       by = await wholeSuiteKiller();
     }
   } finally {
