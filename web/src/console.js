@@ -249,6 +249,10 @@ async function carryOn(ready, run, sending = null) {
 // so that the page needs no other file (a browser reads no file beside a page opened from disk),
 // and so that the script stays small to parse.
 async function compiledModule() {
+  // The tests' copy holds the module until they release it, whenever they do: before it is
+  // compiled too.
+  const released = RIDUCI_HELD &&
+    new Promise((resolve) => addEventListener("riduci:rilascia", resolve, { once: true }));
   // The block of the module comes after this script, and a page served over a slow network, or
   // parsed on a slow processor, may be painted while it is still arriving: it is read whole.
   if (document.readyState === "loading") {
@@ -263,7 +267,7 @@ async function compiledModule() {
   const module = await compilePacked(packed);
   performance.mark("riduci:compiled");
   if (RIDUCI_HELD) {
-    await new Promise((resolve) => addEventListener("riduci:rilascia", resolve, { once: true }));
+    await released;
   }
   return module;
 }
