@@ -70,13 +70,23 @@ export async function assertHeardAsBefore(state, text) {
 }
 
 // Chromium's accessibility tree NODES as text, a line a node, indented under its parent: its
-// role, its name, its description, and whether it can take the focus and has it. Nodes that a
-// screen reader is not given are left out, with their children in their place; so are the
-// pieces of text inside a line, and the generic elements that only hold others.
+// role, its name, its description, its value, and every property the engine gives of it, sorted
+// (a property that is true by its name alone; one that names other nodes, by their ids; an
+// address, by its file's name, which is the same wherever the page is). Nodes that a screen
+// reader is not given are left out, with their children in their place; so are the pieces of text
+// inside a line, and the generic elements that only hold others.
 export function heard(nodes) {
   const byId = new Map(nodes.map((node) => [node.nodeId, node]));
   const lines = [];
   const property = (node, name) => node.properties?.find((p) => p.name === name)?.value?.value;
+  const shownValue = ({ name, value }) => {
+    if (value.type === "nodeList" || value.type === "idrefList" || value.type === "idref") {
+      return `${name}=[${(value.relatedNodes ?? []).map((each) => each.idref ?? each.text).join(" ")}]`;
+    }
+    if (value.value === true) return name;
+    if (name === "url") return `${name}=${JSON.stringify(String(value.value).split("/").pop())}`;
+    return `${name}=${JSON.stringify(value.value)}`;
+  };
   const walk = (node, depth) => {
     const role = node.role?.value;
     // A generic element is given as such only where it can take the focus, or has a name.
@@ -88,9 +98,10 @@ export function heard(nodes) {
       if (name) parts.push(JSON.stringify(name));
       const description = node.description?.value;
       if (description) parts.push(`description=${JSON.stringify(description)}`);
-      if (property(node, "focusable")) parts.push("focusable");
-      if (property(node, "focused")) parts.push("focused");
-      if (property(node, "disabled")) parts.push("disabled");
+      const value = node.value?.value;
+      if (value !== undefined && value !== "") parts.push(`value=${JSON.stringify(value)}`);
+      const properties = [...(node.properties ?? [])].sort((one, other) => one.name.localeCompare(other.name));
+      parts.push(...properties.map(shownValue));
       lines.push(parts.join(" "));
     }
     for (const child of node.childIds ?? []) {
