@@ -113,7 +113,8 @@ function putBack() {
     applied = null;
   }
 }
-// The page as it is, built again where a source was changed.
+// The page as it is, built again where a source was changed. Between two mutants of the sources
+// the page is not built without a mutant: the next one's build does.
 function unmutated() {
   putBack();
   if (sourceChanged) {
@@ -207,19 +208,21 @@ for (const mutant of chosen) {
     const test = await killer();
     if (test) {
       by = test.label;
-      unmutated();
       // A test that fails without the mutant too kills nothing: the round stops, since its
       // score would not be true.
-      if (!confirmed.has(test) && !(await passes(test))) {
-        throw new Error(`"${test.label}" fails on the page without a mutant: mend it first`);
+      if (!confirmed.has(test)) {
+        unmutated();
+        if (!(await passes(test))) {
+          throw new Error(`"${test.label}" fails on the page without a mutant: mend it first`);
+        }
+        confirmed.add(test);
       }
-      confirmed.add(test);
       test.kills += 1;
     } else if (!options.fast) {
       by = await wholeSuiteKiller();
     }
   } finally {
-    unmutated();
+    putBack();
   }
   const seconds = Math.round((Date.now() - began) / 1000);
   if (by) {
@@ -231,6 +234,7 @@ for (const mutant of chosen) {
   }
 }
 for (const session of sessions) await session.browser?.close();
+unmutated();
 
 const lost = survivors.length + unshowable.length;
 const score = killed + lost ? (100 * killed) / (killed + lost) : 100;
