@@ -7,7 +7,7 @@ import { test } from "node:test";
 import { pathToFileURL } from "node:url";
 import {
   assertNoErrors, assertToldUnsupported, fieldFocused, fieldShown, open, openAtPrompt, PAUSE,
-  PROMPT, REDUCED, RESULT, SHOWN_RUNS, type, typeInFocus, waitForRuns,
+  PROMPT, recordKeys, REDUCED, RESULT, SHOWN_RUNS, type, typeInFocus, waitForRuns,
 } from "../support/page.mjs";
 
 const FIELD_VALUE = `document.getElementById("termini").value`;
@@ -94,6 +94,19 @@ export function register(session) {
     assert.equal(await tab.evaluate(FIELD_VALUE), "");
     await type(tab, "4 6");
     await waitForRuns(tab, [`${REDUCED}\n`, reducedFrom("4 6")]);
+  });
+
+  // A phone's keyboard, or a system's input method, composes what is typed, and its Enter ends
+  // the composition: that Enter sends nothing, and the pupil's own Enter sends the line.
+  (engine.can.inputMethod ? test : test.skip)("a line typed through an input method is sent by Enter, not by the Enter that ends its composition", async (t) => {
+    const tab = await openAtPrompt(t, session.browser);
+    await fieldFocused(tab);
+    await recordKeys(tab);
+    await tab.compose("12 18");
+    await tab.waitFor(`${FIELD_VALUE} === "12 18" && riduciKeys.length === 1`);
+    assert.deepEqual(await tab.evaluate(SHOWN_RUNS), [PROMPT]);
+    await tab.press("Enter");
+    await waitForRuns(tab, [REDUCED]);
   });
 
   // A pupil who types on while the program is still answering, as on a slow device, loses no

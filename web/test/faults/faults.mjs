@@ -254,4 +254,6 @@ export const faults = [
     shows: "on a slow device, a second term typed with its Enter before the first is answered is never sent", tests: "typed with its Enter", engines: ["WebKit"] },
   { id: "typed-ahead-wiped", file: "src/console.js", from: "  if (!run.input.length) {\n", to: "  {\n",
     shows: "on a slow device, what a pupil typed while the first term was answered is wiped from the field", tests: "typed with its Enter", engines: ["Firefox"] },
+  { id: "composition-enter-sends", file: "src/console.js", from: '  field.addEventListener("paste", pasteLines);', to: '  field.addEventListener("paste", pasteLines);\n  field.addEventListener("keydown", (event) => {\n    if (event.key === "Enter") {\n      event.preventDefault();\n      lineForm.dispatchEvent(new Event("submit", { cancelable: true }));\n    }\n  });',
+    shows: "the Enter of a phone's keyboard or an input method that ends a composition sends the line half typed", tests: "input method", engines: ["Chromium"] },
 ];

@@ -19,7 +19,8 @@
 // - appChecks: the tab's appErrors(), what the browser finds wrong with the page as an app;
 // - screenshot: the tab's screenshot(path), of the whole page;
 // - textSize: the tab's textSize(pixels), the browser's default text size;
-// - accessibilityTree: the tab's accessibilityTree(), what a screen reader is given.
+// - accessibilityTree: the tab's accessibilityTree(), what a screen reader is given;
+// - inputMethod: the tab's compose(text), text typed through an input method.
 // Every tab takes a picture of its window (picture()), clicks at a point (clickAt), and reads
 // the page in one of its frames, cross-origin and sandboxed ones included (frame(selector), whose
 // evaluate and waitFor run there, as the tab's own run in the page).
@@ -213,6 +214,23 @@ class ProtocolTab {
 }
 
 class ChromiumTab extends ProtocolTab {
+  // TEXT typed through an input method, as a phone's keyboard or a system's IME gives it: composed
+  // a character at a time, then ended by the method's Enter, which the page is given as a key of
+  // the method's own (229) while the composition commits; that Enter is the method's, and no more.
+  async compose(text) {
+    const session = await this.context.newCDPSession(this.page);
+    for (let end = 1; end <= text.length; end += 1) {
+      await session.send("Input.imeSetComposition",
+        { text: text.slice(0, end), selectionStart: end, selectionEnd: end });
+    }
+    await session.send("Input.dispatchKeyEvent",
+      { type: "rawKeyDown", key: "Enter", code: "Enter", windowsVirtualKeyCode: 229 });
+    await session.send("Input.insertText", { text });
+    await session.send("Input.dispatchKeyEvent",
+      { type: "keyUp", key: "Enter", code: "Enter", windowsVirtualKeyCode: 13 });
+    await session.detach();
+  }
+
   async tap(selector) {
     await this.page.tap(selector);
   }
@@ -327,7 +345,7 @@ const chromiumEngine = {
   program: process.env.RIDUCI_CHROMIUM,
   can: { touch: true, beforeThePage: true, javaScriptOff: true, slowdown: true,
     forcedColours: true, appChecks: true, screenshot: true, textSize: true,
-    accessibilityTree: true },
+    accessibilityTree: true, inputMethod: true },
   async start() {
     const engine = this;
     const program = this.program;
