@@ -13,10 +13,11 @@
 // It starts only on a source tree with no uncommitted changes; the source is restored after each
 // mutant, and when the round is interrupted, and the page rebuilt at the end.
 //
-// Usage: node web/test/mutants/run.mjs [BUILD] [--since REF] [--fast] [ID...]
+// Usage: node web/test/mutants/run.mjs [BUILD] [--since REF] [--fast] [--list] [ID...]
 // BUILD, the web preset's build folder (build/web by default); --since REF, only the mutants in
-// what changed since the commit REF; --fast, the fast pass alone, its survivors not run against
-// the whole suite (a round to find them, not a score); IDs, only those mutants (m001...). Prints a line a mutant,
+// what changed since the commit REF, or since the last release (REF "release"); --fast, the fast pass alone, its survivors not run against
+// the whole suite (a round to find them, not a score); --list, the mutants chosen, without running
+// them; IDs, only those mutants (m001...). Prints a line a mutant,
 // then the score, killed over killed plus survivors, and the time the round took; exits with 1 if
 // any mutant survived.
 
@@ -33,7 +34,8 @@ import { mutants } from "./mutants.mjs";
 
 const web = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const { values: options, positionals } = parseArgs({ allowPositionals: true,
-  options: { since: { type: "string" }, fast: { type: "boolean", default: false } } });
+  options: { since: { type: "string" }, fast: { type: "boolean", default: false },
+    list: { type: "boolean", default: false } } });
 const [buildArgument, ...only] = positionals.length && !/^m\d+$/.test(positionals[0])
   ? positionals : [null, ...positionals];
 const build = resolve(buildArgument ?? join(web, "..", "build", "web"));
@@ -58,6 +60,19 @@ for (const name of ["browser_chromium", "browser_firefox", "browser_webkit"]) {
 }
 delete process.env.RIDUCI_PICTURES;
 delete process.env.RIDUCI_REFERENCES;
+
+// The commit of the last release: the one that put the CHANGELOG's newest heading in, or, at
+// that commit itself, the one that put the heading before it in.
+function lastRelease() {
+  const changelog = readFileSync(join(web, "..", "CHANGELOG.md"), "utf8");
+  const releases = [...changelog.matchAll(/^## (\S+)/gm)].map((heading) => heading[0]);
+  const head = git("rev-parse", "HEAD").trim();
+  for (const heading of releases) {
+    const added = git("log", "--format=%H", `-S${heading}`, "--", "../CHANGELOG.md").trim().split("\n").pop();
+    if (added && added !== head) return added;
+  }
+  throw new Error("no release before this commit in CHANGELOG.md");
+}
 
 // Of the mutants, those in what changed since REF: in a file of src/, those whose edit touches a
 // changed line; in what the build writes, all of them once anything that makes it changed.
@@ -84,8 +99,14 @@ function changedSince(ref) {
 
 rebuild(build);
 let chosen = await mutants(web, build);
-if (options.since) chosen = chosen.filter(changedSince(options.since));
+if (options.since) {
+  chosen = chosen.filter(changedSince(options.since === "release" ? lastRelease() : options.since));
+}
 if (only.length) chosen = chosen.filter((mutant) => only.includes(mutant.id));
+if (options.list) {
+  for (const mutant of chosen) console.log(`${mutant.id} ${mutant.key}`);
+  process.exit(0);
+}
 
 // The source of each file a mutant is in, as it was, to put back.
 const pathOf = (file) => (file.startsWith("built:") ? join(build, file.slice(6)) : join(web, file));
