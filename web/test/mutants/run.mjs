@@ -78,9 +78,9 @@ function lastRelease() {
 // changed line; in what the build writes, all of them once anything that makes it changed.
 function changedSince(ref) {
   const lines = new Map();
-  for (const file of git("diff", "--name-only", ref, "--", "src", "bundle").split("\n").filter(Boolean)) {
+  for (const file of git("diff", "--name-only", "--relative", ref, "--", "src", "bundle").split("\n").filter(Boolean)) {
     const ranges = [];
-    for (const hunk of git("diff", "-U0", ref, "--", file).matchAll(/^@@ [^+]*\+(\d+)(?:,(\d+))? @@/gm)) {
+    for (const hunk of git("diff", "-U0", "--relative", ref, "--", file).matchAll(/^@@ [^+]*\+(\d+)(?:,(\d+))? @@/gm)) {
       const first = Number(hunk[1]);
       ranges.push([first, first + Math.max(Number(hunk[2] ?? 1), 1) - 1]);
     }
