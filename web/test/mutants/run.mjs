@@ -75,7 +75,8 @@ function lastRelease() {
 }
 
 // Of the mutants, those in what changed since REF: in a file of src/, those whose edit touches a
-// changed line; in what the build writes, all of them once anything that makes it changed.
+// changed line; in what the build writes, all of them once the template or the bundler that
+// writes it changed (a change to a script changes no edit of those mutants).
 function changedSince(ref) {
   const lines = new Map();
   for (const file of git("diff", "--name-only", "--relative", ref, "--", "src", "bundle").split("\n").filter(Boolean)) {
@@ -87,7 +88,9 @@ function changedSince(ref) {
     lines.set(file, ranges);
   }
   return (mutant) => {
-    if (mutant.file.startsWith("built:")) return lines.size > 0;
+    if (mutant.file.startsWith("built:")) {
+      return [...lines.keys()].some((file) => file.startsWith("bundle/") || file === "src/page.html");
+    }
     const ranges = lines.get(mutant.file);
     if (!ranges) return false;
     const source = readFileSync(join(web, mutant.file), "utf8");
