@@ -83,7 +83,7 @@ export function register(session) {
       server.root = root;
       await tab.reload();
       assert.equal(await tab.evaluate(GENERATOR), `riduci ${now}`);
-      await until(tab, KEPT(now), `the page kept for ${now} alone`);
+      await until(tab, KEPT(now, root), `the app kept for ${now} alone`);
     }
     assert.equal(await tab.evaluate(`caches.has("altra-app")`), true, "another app's cache went");
     server.stop();

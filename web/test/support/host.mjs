@@ -3,6 +3,7 @@
 // out or send a page as a slow network does; and the app's worker and offline copy, as the page
 // reports them.
 
+import { readdirSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { createServer } from "node:http";
 import { dirname, extname, join, normalize } from "node:path";
@@ -118,11 +119,18 @@ export async function openHosted(t, browser, setup = {}, view = {}) {
 // The version the page says it is.
 export const GENERATOR = `document.querySelector('meta[name="generator"]').content`;
 
-// Whether the app is kept for offline use at VERSION, and at that version alone.
-export const KEPT = (version) =>
-  `caches.keys().then((names) => JSON.stringify(names.filter((name) => name.startsWith("riduci-")))` +
-  ` === '["riduci-${version}"]')` +
-  `.then((only) => only && caches.match("./").then(Boolean))`;
+// Whether the app served from the folder ROOT is kept for offline use at VERSION, and at that
+// version alone: every file that its worker keeps (the folder's own address for its page, and
+// every file beside it but the worker), not the page alone, which a worker's visit with the
+// network keeps by itself.
+export const KEPT = (version, root) => {
+  const files = ["./", ...readdirSync(root).filter((file) => !["index.html", "sw.js"].includes(file))];
+  return `caches.keys().then((names) => JSON.stringify(names.filter((name) => name.startsWith("riduci-")))` +
+    ` === '["riduci-${version}"]')` +
+    `.then((only) => only && caches.open("riduci-${version}").then((cache) =>` +
+    ` Promise.all(${JSON.stringify(files)}.map((file) => cache.match(file)))))` +
+    `.then((found) => Boolean(found) && found.every(Boolean))`;
+};
 
 // Opens the app from the host, and waits until its worker controls the page and has kept it.
 // Resolves with the tab and the version kept, or, where the browser's automation runs no service
@@ -136,6 +144,6 @@ export async function visitApp(t, browser, server, view) {
   }
   const version = (await tab.evaluate(GENERATOR)).replace("riduci ", "");
   await until(tab, `navigator.serviceWorker.controller !== null`, "a worker in control");
-  await until(tab, KEPT(version), `the page kept for ${version}`);
+  await until(tab, KEPT(version, server.root), `the app kept for ${version}`);
   return { tab, version };
 }
