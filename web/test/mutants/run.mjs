@@ -4,7 +4,8 @@
 // trees and rules first, then the cycle's keys and taps, the app, the frames), in one browser per
 // engine kept open for the whole round, until one fails. A mutant that no test of the fast pass
 // kills meets the whole suite, as CTest runs it. Tests that killed mutants before are tried first,
-// so that most mutants meet one or two tests only; each test that kills is run once on the page
+// those that killed mutants of the same file before the others, so that most mutants meet one or
+// two tests only; each test that kills is run once on the page
 // without a mutant too, so that a test that fails anyway is never counted as a kill.
 //
 // A mutant listed in equivalents.mjs is not run: either no user could tell it from the page (its
@@ -166,7 +167,7 @@ for (const engine of engines) {
   const from = collected.length;
   for (const feature of features) feature.register(session);
   for (const { name, run } of collected.slice(from)) {
-    if (run) tests.push({ label: `${engine.name}: ${name}`, session, run, kills: 0 });
+    if (run) tests.push({ label: `${engine.name}: ${name}`, session, run, kills: new Map() });
   }
 }
 for (const session of sessions) session.browser = await session.engine.start();
@@ -188,10 +189,14 @@ async function passes(test) {
   }
 }
 
-// The fast pass: the test that kills MUTANT, or null. The tests that killed most come first.
+// The fast pass: the test that kills MUTANT, or null. The tests that killed most mutants of its
+// file come first, then those that killed most of any.
 const confirmed = new Set();
-async function killer() {
-  const order = [...tests].sort((one, other) => other.kills - one.kills);
+const killsOf = (test, file) => (file ? test.kills.get(file) ?? 0 :
+  [...test.kills.values()].reduce((sum, each) => sum + each, 0));
+async function killer(mutant) {
+  const order = [...tests].sort((one, other) =>
+    killsOf(other, mutant.file) - killsOf(one, mutant.file) || killsOf(other) - killsOf(one));
   for (const test of order) {
     if (!(await passes(test))) return test;
   }
@@ -229,7 +234,7 @@ for (const mutant of chosen) {
   let by = null;
   try {
     apply(mutant);
-    const test = await killer();
+    const test = await killer(mutant);
     if (test) {
       by = test.label;
       // A test that fails without the mutant too kills nothing: the round stops, since its
@@ -241,7 +246,7 @@ for (const mutant of chosen) {
         }
         confirmed.add(test);
       }
-      test.kills += 1;
+      test.kills.set(mutant.file, killsOf(test, mutant.file) + 1);
     } else if (!options.fast) {
       by = await wholeSuiteKiller();
     }
