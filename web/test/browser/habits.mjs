@@ -54,23 +54,26 @@ export function register(session) {
     await assertNoErrors(tab);
   });
 
-  // What is pasted, where the field already holds TYPED, and the run it gives once the pupil has
-  // pressed Enter where the field still waits for one.
+  // What is pasted, where the field already holds TYPED (the caret at its "|", or at its end), and
+  // the run it gives once the pupil has pressed Enter where the field still waits for one.
   for (const [what, typed, pasted, enter, lines] of [
     ["a line without its newline waits for Enter", "", "4 6", true, ["4 6"]],
     ["a line with its newline is sent", "", "4 6\n", false, ["4 6"]],
     ["two lines at once are sent as two", "", "4\n6\n", false, ["4", "6"]],
     ["a line and the start of the next keeps the start in the field", "", "4\r\n6", true, ["4", "6"]],
     ["a term pasted after one typed goes on from it", "4 ", "6\n", false, ["4 6"]],
+    ["a line pasted inside a term ends at the caret, and what followed it is the next line", "1|18", "2\n", true, ["12", "18"]],
   ]) {
     test(`pasted into the field, ${what}`, async (t) => {
       const tab = await openAtPrompt(t, session.browser);
       await fieldFocused(tab);
-      if (typed) await tab.typeKeys(typed);
+      const [before, after = ""] = typed.split("|");
+      if (typed) await tab.typeKeys(before + after);
+      for (let left = 0; left < after.length; left += 1) await tab.press("ArrowLeft");
       await copy(tab, pasted);
       await tab.pressWith("Control", "v");
       if (enter) {
-        await tab.waitFor(`${FIELD_VALUE} === ${JSON.stringify(pasted.split(/\r?\n/).pop())}`);
+        await tab.waitFor(`${FIELD_VALUE} === ${JSON.stringify(pasted.split(/\r?\n/).pop() + after)}`);
         await tab.press("Enter");
       }
       await waitForRuns(tab, [reducedFrom(...lines)]);
