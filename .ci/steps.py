@@ -39,7 +39,11 @@ GROUPS = [
       workflow("mutation")),
      ("the benchmarks, the page's too, in a short run (they report; they do not judge)",
       short_bench())],
-    [("32-bit Windows: build, inspect, tests under emulated Wine, the zip and the installer",
+    # The round of mutants changes the page's sources and build while it runs: beside builds
+    # that read neither.
+    [("the page's markup, style and glue mutation-tested in what changed since the last release",
+      ["node", "web/test/mutants/run.mjs", "build/web", "--since", "release"]),
+     ("32-bit Windows: build, inspect, tests under emulated Wine, the zip and the installer",
       workflow("windows-x86")),
      ("64-bit Windows: build, tests under Wine", workflow("windows-x64"))],
     # Coverage after the Windows builds on purpose: their Wine prefixes, in the same tree, link

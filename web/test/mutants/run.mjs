@@ -111,6 +111,10 @@ if (options.list) {
   for (const mutant of chosen) console.log(`${mutant.id} ${mutant.key}`);
   process.exit(0);
 }
+if (!chosen.length) {
+  console.log("no mutants to run");
+  process.exit(0);
+}
 
 // The source of each file a mutant is in, as it was, to put back.
 const pathOf = (file) => (file.startsWith("built:") ? join(build, file.slice(6)) : join(web, file));
