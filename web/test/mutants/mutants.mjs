@@ -238,8 +238,11 @@ async function glueMutants(file, text) {
   return found.map((mutant) => {
     const start = offset(mutant.location.start);
     const end = offset(mutant.location.end);
+    // The line it starts on tells apart the mutants that change the same text in several places.
+    const line = text.slice(lineStarts[mutant.location.start.line], text.indexOf("\n", start)).trim();
     return { file, start, end, text: mutant.replacement,
-      what: `${mutant.mutatorName} ${brief(text.slice(start, end))} to ${brief(mutant.replacement)}` };
+      what: `${mutant.mutatorName} ${brief(text.slice(start, end))} to ${brief(mutant.replacement)}` +
+        ` on "${brief(line)}"` };
   });
 }
 
