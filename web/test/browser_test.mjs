@@ -13,23 +13,13 @@
 // programs, as support/engines.mjs reads them.
 
 import { after, before, describe } from "node:test";
-import * as accessibility from "./browser/accessibility.mjs";
-import * as app from "./browser/app.mjs";
-import * as framed from "./browser/framed.mjs";
-import * as habits from "./browser/habits.mjs";
-import * as harness from "./browser/harness.mjs";
-import * as layout from "./browser/layout.mjs";
+import { FEATURES, featureModules } from "./browser/features.mjs";
 import * as loading from "./browser/loading.mjs";
-import * as older from "./browser/older.mjs";
-import * as pause from "./browser/pause.mjs";
-import * as runs from "./browser/runs.mjs";
-import * as states from "./browser/states.mjs";
 import { engines } from "./support/engines.mjs";
 
 // Making the references anew (test/tools/references.mjs) runs the tests that take them alone.
 const anew = process.env.RIDUCI_REFERENCES === "new";
-const features = anew ? [states]
-  : [runs, pause, loading, older, layout, accessibility, app, framed, habits, states, harness];
+const features = await featureModules(anew ? ["states"] : FEATURES);
 
 for (const engine of engines) {
   describe(engine.name, () => {

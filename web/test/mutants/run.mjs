@@ -161,8 +161,9 @@ for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
 
 // Every browser test, in each engine, each with the browser it runs in, kept open.
 const { engines } = await import("../support/engines.mjs");
-const features = await Promise.all(["states", "runs", "pause", "habits", "layout", "accessibility",
-  "loading", "older", "app", "framed", "harness"].map((name) => import(`../browser/${name}.mjs`)));
+const { FEATURES, featureModules } = await import("../browser/features.mjs");
+// The states first: their pictures, trees and rules show most mutants.
+const features = await featureModules(["states", ...FEATURES.filter((name) => name !== "states")]);
 const sessions = [];
 const tests = [];
 for (const engine of engines) {
