@@ -123,12 +123,14 @@ let applied = null;
 let sourceChanged = false;
 function apply(mutant) {
   const path = pathOf(mutant.file);
-  if (!originals.has(path)) originals.set(path, readFileSync(path, "utf8"));
-  const source = originals.get(path);
+  // What the build wrote is mutated, and kept to put back, as the sources without a mutant make
+  // it.
   if (mutant.file.startsWith("built:") && sourceChanged) {
     rebuild(build);
     sourceChanged = false;
   }
+  if (!originals.has(path)) originals.set(path, readFileSync(path, "utf8"));
+  const source = originals.get(path);
   applied = path;
   writeFileSync(path, source.slice(0, mutant.start) + mutant.text + source.slice(mutant.end));
   if (!mutant.file.startsWith("built:")) {
