@@ -240,8 +240,14 @@ for (const mutant of chosen) {
   const began = Date.now();
   let by = null;
   try {
-    apply(mutant);
-    const test = await killer(mutant);
+    // A mutant the build refuses never reaches a pupil: the build kills it.
+    try {
+      apply(mutant);
+    } catch (error) {
+      if (!/the build failed/.test(error.message)) throw error;
+      by = "the build";
+    }
+    const test = by ? null : await killer(mutant);
     if (test) {
       by = test.label;
       // A test that fails without the mutant too kills nothing: the round stops, since its
@@ -254,7 +260,7 @@ for (const mutant of chosen) {
         confirmed.add(test);
       }
       test.kills.set(mutant.file, killsOf(test, mutant.file) + 1);
-    } else if (!options.fast) {
+    } else if (!by && !options.fast) {
       by = await wholeSuiteKiller();
     }
   } finally {
