@@ -125,6 +125,21 @@ export function register(session) {
     await waitForRuns(tab, [`${PROMPT}12\n18\n${RESULT}2/3\n${PAUSE}`]);
   });
 
+  // The Enter kept for a line typed ahead sends that line alone: the next line waits for its own.
+  test("an Enter kept for a line typed ahead sends that line, and the line after it waits for its own Enter", async (t) => {
+    const tab = await open(t, session.browser, pathToFileURL(process.env.RIDUCI_HELD_PAGE).href);
+    await waitForRuns(tab, [PROMPT]);
+    await fieldFocused(tab);
+    await tab.press("Enter");
+    await waitForRuns(tab, [`${PROMPT}\n`]);
+    await typeInFocus(tab, "12");
+    await tab.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);
+    await waitForRuns(tab, [`${PROMPT}\n12\n`]);
+    await fieldFocused(tab);
+    await typeInFocus(tab, "18");
+    await waitForRuns(tab, [`${PROMPT}\n12\n18\n${RESULT}2/3\n${PAUSE}`]);
+  });
+
   test("a pupil who leaves the window and comes back types on where the caret was", async (t) => {
     const tab = await openAtPrompt(t, session.browser);
     await fieldFocused(tab);
