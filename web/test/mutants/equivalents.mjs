@@ -8,7 +8,17 @@
 const RELEASED_ONCE = "the listener of the release runs in the tests' copy of the page only, and " +
   "the tests release it once: heard again, it would settle a promise already settled";
 
+// The page sends a line by dispatching a submit event of its own, which submits nothing, and
+// whose default no code reads.
+const OWN_SUBMIT = "a submit event that the page dispatches itself has no default action, and " +
+  "nothing reads whether it was cancelled: cancelable or not, it sends the same line";
+const SUBMIT_LINE = 'on "lineForm.dispatchEvent(new Event("submit", { cancelable: ..."';
+
 export const EQUIVALENT = {
+  [`src/console.js: ObjectLiteral { cancelable: true } to {} ${SUBMIT_LINE}`]: OWN_SUBMIT,
+  [`src/console.js: BooleanLiteral true to false ${SUBMIT_LINE}`]: OWN_SUBMIT,
+  [`src/console.js: ObjectLiteral { cancelable: true } to {} ${SUBMIT_LINE} (2)`]: OWN_SUBMIT,
+  [`src/console.js: BooleanLiteral true to false ${SUBMIT_LINE} (2)`]: OWN_SUBMIT,
   'src/console.js: ObjectLiteral { once: true } to {} on "new Promise((resolve) => addEventListener("riduci:rilasci..."':
     RELEASED_ONCE,
   'src/console.js: BooleanLiteral true to false on "new Promise((resolve) => addEventListener("riduci:rilasci..."':
