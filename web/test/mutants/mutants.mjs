@@ -139,7 +139,8 @@ function styleMutants(file, text) {
     const from = at(text, start.line, start.column);
     const to = at(text, end.line, end.column) + 1;
     const source = text.slice(from, to);
-    const where = `${declaration.parent.selector ?? declaration.parent.params ?? ""} { ${declaration.prop} }`;
+    const where = `${(declaration.parent.selector ?? declaration.parent.params ?? "").replace(/\s+/g, " ")}` +
+      ` { ${declaration.prop} }`;
     const removedTo = text[to] === ";" ? to + 1 : to;
     mutants.push({ file, start: from, end: removedTo, text: "", what: `${where} removed` });
     const valueAt = from + source.indexOf(declaration.value, declaration.prop.length);
