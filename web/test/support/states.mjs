@@ -81,6 +81,15 @@ export const states = [
     reach: async (tab) => { await tab.textSize(24); await reduce(tab); await atPause(tab); } },
   { name: "phone", touch: true, view: (engine) => touched(engine, PHONE),
     reach: async (tab) => { await asOnAPhone(tab); await reduce(tab); await atPause(tab); } },
+  // A phone whose screen the runs have filled, at the next prompt: the field, on the line below
+  // the prompt's last, brought in as far as it needs.
+  { name: "phone-filled", touch: true, view: (engine) => touched(engine, PHONE),
+    reach: async (tab) => {
+      await asOnAPhone(tab);
+      for (let run = 0; run < 4; run += 1) {
+        await severalRuns(tab);
+      }
+    } },
   { name: "smallest-phone", touch: true, view: (engine) => touched(engine, SMALLEST_PHONE),
     reach: async (tab) => { await asOnAPhone(tab); await errorAtPause(tab); } },
   { name: "phone-sideways", touch: true, view: (engine) => touched(engine, PHONE_SIDEWAYS),
