@@ -52,12 +52,18 @@ export function register(session) {
     const tab = await openAtPrompt(t, session.browser);
     await tab.waitFor(READY);
     await waitForRuns(tab, [PROMPT]);
-    // The page's own clock, which the bench reads: every mark is there, once, in order.
-    const marks = await tab.evaluate(`["riduci:prompt", "riduci:start", "riduci:decoded",
+    // The page's own clock, which the bench reads: every mark is there, once, in order, and
+    // stays so through a whole run and the start of the next, which are no part of it.
+    const marks = () => tab.evaluate(`["riduci:prompt", "riduci:start", "riduci:decoded",
       "riduci:compiled", "riduci:ready"].map((name) => performance.getEntriesByName(name))
       .map((entries) => entries.length === 1 ? entries[0].startTime : null)`);
-    assert.ok(marks.every((time) => time !== null), `marks missing: ${JSON.stringify(marks)}`);
-    assert.deepEqual(marks, [...marks].sort((a, b) => a - b), "marks out of order");
+    const first = await marks();
+    assert.ok(first.every((time) => time !== null), `marks missing or twice: ${JSON.stringify(first)}`);
+    assert.deepEqual(first, [...first].sort((a, b) => a - b), "marks out of order");
+    await reduce(tab);
+    await tab.press("x");
+    await waitForRuns(tab, [`${REDUCED}\n`, PROMPT]);
+    assert.deepEqual(await marks(), first, "the marks moved, or came again, with the runs");
     await assertNoErrors(tab);
   });
 
