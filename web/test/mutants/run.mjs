@@ -3,10 +3,11 @@
 // page built, and the mutant meets a fast pass first: every browser test (the states' pictures,
 // trees and rules first, then the cycle's keys and taps, the app, the frames), in one browser per
 // engine kept open for the whole round, until one fails. A mutant that no test of the fast pass
-// kills meets the whole suite, as CTest runs it. Tests that killed mutants before are tried first,
-// those that killed mutants of the same file before the others, so that most mutants meet one or
-// two tests only; each test that kills is run once on the page
-// without a mutant too, so that a test that fails anyway is never counted as a kill.
+// kills meets the rest of the whole suite, as CTest runs it. The test that killed a mutant in an
+// earlier round is tried first (the build folder keeps them, in mutants-killers.json), then the
+// tests that killed most mutants of the same file, then the others, so that most mutants meet one
+// or two tests only; each test that kills is run once on the page without a mutant too, so that a
+// test that fails anyway is never counted as a kill.
 //
 // A mutant listed in equivalents.mjs is not run: either no user could tell it from the page (its
 // reason says why), or a user could but no engine here can show it, and it counts as a survivor.
@@ -24,7 +25,7 @@
 
 import "./kept.mjs";
 import { spawnSync } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, renameSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
@@ -196,13 +197,29 @@ async function passes(test) {
   }
 }
 
-// The fast pass: the test that kills MUTANT, or null. The tests that killed most mutants of its
-// file come first, then those that killed most of any.
+// Which test killed each mutant, by its key, in the rounds before: kept in the build folder, and
+// written again after each kill, so that an interrupted round keeps what it learnt.
+const killersPath = join(build, "mutants-killers.json");
+const killers = existsSync(killersPath) ? JSON.parse(readFileSync(killersPath, "utf8")) : {};
+function learnt(mutant, by) {
+  killers[mutant.key] = by;
+  writeFileSync(`${killersPath}.new`, `${JSON.stringify(killers, null, 1)}\n`);
+  renameSync(`${killersPath}.new`, killersPath);
+}
+for (const [key, label] of Object.entries(killers)) {
+  const test = tests.find((each) => each.label === label);
+  const file = key.slice(0, key.indexOf(": "));
+  test?.kills.set(file, (test.kills.get(file) ?? 0) + 1);
+}
+
+// The fast pass: the test that kills MUTANT, or null. The test that killed it before comes
+// first, then those that killed most mutants of its file, then those that killed most of any.
 const confirmed = new Set();
 const killsOf = (test, file) => (file ? test.kills.get(file) ?? 0 :
   [...test.kills.values()].reduce((sum, each) => sum + each, 0));
 async function killer(mutant) {
-  const order = [...tests].sort((one, other) =>
+  const before = (test) => (test.label === killers[mutant.key] ? 1 : 0);
+  const order = [...tests].sort((one, other) => before(other) - before(one) ||
     killsOf(other, mutant.file) - killsOf(one, mutant.file) || killsOf(other) - killsOf(one));
   for (const test of order) {
     if (!(await passes(test))) return test;
@@ -210,12 +227,16 @@ async function killer(mutant) {
   return null;
 }
 
-// The whole suite, as CTest runs it, but for what has nothing of the page in it: the tools' own
-// Node, and the program's tests. The round of the logic's mutants runs page_logic's tests, which
-// run here.
-const ASIDE = ["mutation", "old_node", "bring_node", "unit_tests", "program"];
-async function wholeSuiteKiller() {
-  for (const name of [...ctests.keys()].filter((each) => !ASIDE.includes(each))) {
+// The rest of the whole suite, as CTest runs it: not the browser tests, which the fast pass ran
+// already, nor what has nothing of the page in it: the tools' own Node, and the program's tests.
+// The round of the logic's mutants runs page_logic's tests, which run here. The test that killed
+// the mutant before comes first.
+const ASIDE = ["mutation", "old_node", "bring_node", "unit_tests", "program",
+  ...sessions.map((session) => `browser_${session.engine.name.toLowerCase()}`)];
+async function wholeSuiteKiller(mutant) {
+  const rest = [...ctests.keys()].filter((each) => !ASIDE.includes(each));
+  for (const name of rest.sort((one, other) =>
+    Number(other === killers[mutant.key]) - Number(one === killers[mutant.key]))) {
     if (!(await passesTest(ctests, name))) return name;
   }
   return null;
@@ -247,6 +268,10 @@ for (const mutant of chosen) {
       if (!/the build failed/.test(error.message)) throw error;
       by = "the build";
     }
+    // A mutant that only a test outside the fast pass killed before meets that test first.
+    if (!by && ctests.has(killers[mutant.key]) && !(await passesTest(ctests, killers[mutant.key]))) {
+      by = killers[mutant.key];
+    }
     const test = by ? null : await killer(mutant);
     if (test) {
       by = test.label;
@@ -261,7 +286,7 @@ for (const mutant of chosen) {
       }
       test.kills.set(mutant.file, killsOf(test, mutant.file) + 1);
     } else if (!by && !options.fast) {
-      by = await wholeSuiteKiller();
+      by = await wholeSuiteKiller(mutant);
     }
   } finally {
     putBack();
@@ -269,6 +294,7 @@ for (const mutant of chosen) {
   const seconds = Math.round((Date.now() - began) / 1000);
   if (by) {
     killed += 1;
+    if (by !== "the build") learnt(mutant, by);
     console.log(`killed     ${line} (${seconds} s, by ${by})`);
   } else {
     survivors.push(mutant);
