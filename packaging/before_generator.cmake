@@ -1,12 +1,12 @@
 # Read by CPack before each generator runs.
 
 # Every time CPack writes into a package is clamped to this one, the same on every machine
-# (source_date_epoch.cmake).
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  include(${CPACK_RIDUCI_PACKAGING}/source_date_epoch.cmake)
-  riduci_source_date_epoch(${CPACK_RIDUCI_SOURCE_DIR} epoch)
-  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-endif()
+# (source_date_epoch.py).
+execute_process(
+  COMMAND ${CPACK_RIDUCI_PYTHON} ${CPACK_RIDUCI_PACKAGING}/source_date_epoch.py
+          ${CPACK_RIDUCI_SOURCE_DIR}
+  OUTPUT_VARIABLE riduci_epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(ENV{SOURCE_DATE_EPOCH} ${riduci_epoch})
 
 # Without dpkg-shlibdeps (Debian's dpkg-dev) CPack would make a .deb with no dependencies at all
 # and only warn, so that stops the packaging.

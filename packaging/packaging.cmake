@@ -31,21 +31,23 @@ if(WIN32)
     find_program(WIXL wixl REQUIRED)  # Debian's wixl
     find_program(MSIINFO msiinfo REQUIRED)  # Debian's msitools
     find_program(MSIBUILD msibuild REQUIRED)
+    # Made by installer.py, then signed as the program is, when the builder gives a key.
     function(riduci_installer version output)
+      get_filename_component(name ${output} NAME)
       add_custom_command(
         OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -D VERSION=${version} "-D" "DESCRIPTION=${PROJECT_DESCRIPTION}"
-                -D OUTPUT=${output}
-                -D PROGRAM=$<TARGET_FILE:riduci> -D FOLDER=${riduci_generated} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D WIXL=${WIXL}
-                -D MSIINFO=${MSIINFO} -D MSIBUILD=${MSIBUILD} -D PYTHON=${Python3_EXECUTABLE}
-                -D OSSLSIGNCODE=${OSSLSIGNCODE} -P ${riduci_packaging}/windows/installer.cmake
+        COMMAND ${Python3_EXECUTABLE} ${riduci_packaging}/windows/installer.py --version ${version}
+                --description "${PROJECT_DESCRIPTION}" --program $<TARGET_FILE:riduci>
+                --folder ${riduci_generated} --source-dir ${PROJECT_SOURCE_DIR} --wixl ${WIXL}
+                --msiinfo ${MSIINFO} --msibuild ${MSIBUILD} ${output}
+        COMMAND ${riduci_sign} ${output} ${name}
         DEPENDS riduci ${riduci_generated}/riduci.wxs
                 ${riduci_generated}/LEGGIMI.txt ${riduci_generated}/LICENSE ${riduci_ico}
-                ${riduci_packaging}/windows/installer.cmake ${PROJECT_SOURCE_DIR}/release/sign.py
-                ${riduci_packaging}/source_date_epoch.cmake VERBATIM)
+                ${riduci_packaging}/windows/installer.py ${riduci_packaging}/windows/sign.py
+                ${riduci_packaging}/source_date_epoch.py VERBATIM)
     endfunction()
     configure_file(${riduci_packaging}/windows/riduci.wxs ${riduci_generated}/riduci.wxs COPYONLY)
-    set(riduci_installer ${PROJECT_BINARY_DIR}/riduci-${PROJECT_VERSION}-win32.msi)
+    set(riduci_installer ${PROJECT_BINARY_DIR}/${riduci_windows_package}.msi)
     riduci_installer(${PROJECT_VERSION} ${riduci_installer})
     add_custom_target(riduci_installer ALL DEPENDS ${riduci_installer})
     # CPack's checksums cover it too.
@@ -138,7 +140,7 @@ if(WIN32)
   # bytes than the tests ran.
   set(CPACK_STRIP_FILES OFF)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_SYSTEM_NAME ${riduci_windows_name})
+  set(CPACK_PACKAGE_FILE_NAME ${riduci_windows_package})
 else()
   # The architecture as Debian names it: the target's when cross-compiling, this machine's
   # otherwise. It names the tarball too, so that the three Linux ones can sit side by side.

@@ -2,7 +2,9 @@
 """Makes a release of the commit checked out here: every file users receive, with one SHA256SUMS
 that covers them all, the same bytes on every machine.
 
-Usage: release/release.py [--output DIR] [--work DIR] [--signatures-from DIR]
+Usage: release/release.py [--output DIR] [--work DIR] [--sign-pkcs12 FILE
+                          --sign-password-file FILE [--sign-timestamp-url URL]]
+                          [--sign-gpg-key KEY] [--signatures-from DIR]
        release/release.py --from-builds DIR [--output DIR]
 
 Each file is built by the preset that builds it, with the tests off, in WORK/PRESET
@@ -13,20 +15,24 @@ Each file is built by the preset that builds it, with the tests off, in WORK/PRE
   the page, and the app folder for a web host      web
 The Windows build starts afresh every time, since its program is signed as it is linked; the
 others rebuild only what has changed since the last release made here. Every file is dated by one
-time, SOURCE_DATE_EPOCH or else the last commit's (packaging/source_date_epoch.cmake).
+time, SOURCE_DATE_EPOCH or else the last commit's (packaging/source_date_epoch.py), worked out
+here once and given to every build as SOURCE_DATE_EPOCH, which is how the packers read it.
 
-Signing, by the environment, as release/sign.py says: with RIDUCI_SIGN_PKCS12 and
-RIDUCI_SIGN_PASSWORD_FILE the Windows files are signed as they are built; with
-RIDUCI_SIGN_GPG_KEY, a key in the builder's GnuPG keyring, SHA256SUMS.asc is the sums' detached,
-armoured OpenPGP signature. With --signatures-from (or RIDUCI_SIGNATURES_FROM), the folder of a
-published release, the Windows files take their signatures from it instead, and every file is
-then compared with the published one: the release fails, naming each file that differs.
+Signing: with --sign-pkcs12 and --sign-password-file (the paths of the key's PKCS#12 file and of
+its password's file) the Windows files are signed as they are built, time-stamped by the service
+at --sign-timestamp-url if it is given; each build is given them as its options of the same
+names (RIDUCI_SIGN_PKCS12 and the rest, packaging/windows/sign.py). With --sign-gpg-key, a key
+in the builder's GnuPG keyring, SHA256SUMS.asc is the sums' detached, armoured OpenPGP
+signature. With --signatures-from, the folder of a published release, the Windows files take
+their signatures from it instead, and every file is then compared with the published one: the
+release fails, naming each file that differs.
 
 With --from-builds, nothing is built: the files are those that the tested builds in DIR/PRESET
 packed, gathered as the release would hold them, so that they can be compared with a release.
 """
 
 import argparse
+import importlib.util
 import os
 import pathlib
 import shutil
@@ -34,9 +40,18 @@ import subprocess
 import sys
 import time
 
-import sums
-
 SOURCE = pathlib.Path(__file__).resolve().parent.parent
+
+
+def packaging_module(name):
+    """The packaging's own NAME.py, which the build runs too."""
+    spec = importlib.util.spec_from_file_location(name, SOURCE / "packaging" / f"{name}.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+sums = packaging_module("sums")
 # What each preset gives the release, as names in its build folder.
 PRESETS = {
     "windows-x86": ["*.zip", "*.msi"],
@@ -59,14 +74,6 @@ def run(*command, cwd=SOURCE):
         raise Failed(f"{command[0]} failed: {' '.join(str(word) for word in command)}")
 
 
-def source_date_epoch():
-    """The one time the release's files are dated with, as the build's own rule gives it."""
-    said = subprocess.run(
-        ["cmake", "-D", f"SOURCE_DIR={SOURCE}", "-P", SOURCE / "packaging/source_date_epoch.cmake"],
-        capture_output=True, text=True, check=True).stdout
-    return said.strip()
-
-
 def packed(folder, preset):
     """The files and folders in FOLDER that PRESET gives the release."""
     found = [path for pattern in PRESETS[preset] for path in sorted(folder.glob(pattern))]
@@ -75,14 +82,16 @@ def packed(folder, preset):
     return found
 
 
-def build(preset, work):
-    """Builds PRESET's files in WORK, with the tests off; returns what it packed."""
+def build(preset, work, options):
+    """Builds PRESET's files in WORK, with the tests off and the build's OPTIONS; returns what
+    it packed."""
     folder = work / preset
     # What an earlier release packed there must not pass for this one's.
     for earlier in folder.glob("*") if folder.exists() else []:
         if earlier.suffix in (".zip", ".msi", ".deb") or earlier.name.endswith(".tar.gz"):
             earlier.unlink()
-    run("cmake", "--preset", preset, "-B", folder, "-D", "RIDUCI_BUILD_TESTS=OFF")
+    run("cmake", "--preset", preset, "-B", folder, "-D", "RIDUCI_BUILD_TESTS=OFF",
+        *(f"-D{name}={value}" for name, value in options.items()))
     run("cmake", "--build", folder, *(["--clean-first"] if preset in SIGNED else []))
     if preset != "web":
         run("cpack", cwd=folder)
@@ -136,22 +145,34 @@ def published_folder(given, output):
     return published
 
 
+def absolute_or_empty(path):
+    return str(path.absolute()) if path else ""
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--output", type=pathlib.Path, default=SOURCE / "build/dist")
     parser.add_argument("--work", type=pathlib.Path, default=SOURCE / "build/dist-work")
-    parser.add_argument("--signatures-from", default=os.environ.get("RIDUCI_SIGNATURES_FROM"))
+    parser.add_argument("--sign-pkcs12", type=pathlib.Path)
+    parser.add_argument("--sign-password-file", type=pathlib.Path)
+    parser.add_argument("--sign-timestamp-url", default="")
+    parser.add_argument("--sign-gpg-key")
+    parser.add_argument("--signatures-from")
     parser.add_argument("--from-builds", type=pathlib.Path)
     args = parser.parse_args()
     output = args.output.absolute()
     published = None
     if args.signatures_from:
         published = published_folder(args.signatures_from, output)
-        # The Windows build reads it there, as it signs.
-        os.environ["RIDUCI_SIGNATURES_FROM"] = str(published)
-    epoch = os.environ.get("SOURCE_DATE_EPOCH") or source_date_epoch()
-    os.environ["SOURCE_DATE_EPOCH"] = epoch  # every build below takes the one time
-    when = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(int(epoch)))
+    # Every one is given, empty when unset, so that none is left from an earlier release made in
+    # the same folders.
+    options = {"RIDUCI_SIGN_PKCS12": absolute_or_empty(args.sign_pkcs12),
+               "RIDUCI_SIGN_PASSWORD_FILE": absolute_or_empty(args.sign_password_file),
+               "RIDUCI_SIGN_TIMESTAMP_URL": args.sign_timestamp_url,
+               "RIDUCI_SIGNATURES_FROM": str(published or "")}
+    epoch = packaging_module("source_date_epoch").source_date_epoch(SOURCE)
+    os.environ["SOURCE_DATE_EPOCH"] = str(epoch)  # every build below takes the one time
+    when = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(epoch))
     print(f"Release files dated {when} (SOURCE_DATE_EPOCH={epoch})", flush=True)
 
     shutil.rmtree(output, ignore_errors=True)
@@ -161,11 +182,11 @@ def main():
         if args.from_builds:
             files = packed(args.from_builds.absolute() / preset, preset)
         else:
-            files = build(preset, args.work.absolute())
+            files = build(preset, args.work.absolute(), options)
         gather(files, output)
     text = sums.write(output)
-    if os.environ.get("RIDUCI_SIGN_GPG_KEY"):
-        sign_sums(output, os.environ["RIDUCI_SIGN_GPG_KEY"])
+    if args.sign_gpg_key:
+        sign_sums(output, args.sign_gpg_key)
     print(f"The release is in {output}:\n{text}", flush=True)
     if published:
         compare(output, published)

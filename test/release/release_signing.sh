@@ -69,7 +69,7 @@ trap 'kill "$authority_PID" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$keys"' E
 read -r -t 30 timestamp_url <&"${authority[0]}" || fail "the time-stamping authority did not start"
 
 release() {
-  python3 "$source/release/release.py" >"$keys/dist.log" 2>&1
+  python3 "$source/release/release.py" "$@" >"$keys/dist.log" 2>&1
 }
 no_windows_files_left() {
   local leftovers
@@ -83,7 +83,7 @@ holds_no_password() {
 }
 
 echo "a key with the wrong password"
-if RIDUCI_SIGN_PKCS12=$keys/signer.p12 RIDUCI_SIGN_PASSWORD_FILE=$keys/wrong-password release; then
+if release --sign-pkcs12 "$keys/signer.p12" --sign-password-file "$keys/wrong-password"; then
   fail "the release was built with a key whose password is wrong"
 fi
 if ! grep -q "Could not sign" "$keys/dist.log" || ! grep -q "refused the key" "$keys/dist.log"; then
@@ -94,8 +94,8 @@ no_windows_files_left
 echo "a time-stamping service that cannot be reached"
 # A port that was free a moment ago, so that nothing answers on it.
 unreachable=http://127.0.0.1:$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')/
-if RIDUCI_SIGN_PKCS12=$keys/signer.p12 RIDUCI_SIGN_PASSWORD_FILE=$keys/password \
-  RIDUCI_SIGN_TIMESTAMP_URL=$unreachable release; then
+if release --sign-pkcs12 "$keys/signer.p12" --sign-password-file "$keys/password" \
+  --sign-timestamp-url "$unreachable"; then
   fail "the release was built though its time-stamping service could not be reached"
 fi
 grep -q "time-stamping service $unreachable gave no time-stamp" "$keys/dist.log" ||
@@ -103,8 +103,8 @@ grep -q "time-stamping service $unreachable gave no time-stamp" "$keys/dist.log"
 no_windows_files_left
 
 echo "the right key, time-stamped, and an OpenPGP key for the sums"
-RIDUCI_SIGN_PKCS12=$keys/signer.p12 RIDUCI_SIGN_PASSWORD_FILE=$keys/password \
-  RIDUCI_SIGN_TIMESTAMP_URL=$timestamp_url RIDUCI_SIGN_GPG_KEY=$key release ||
+release --sign-pkcs12 "$keys/signer.p12" --sign-password-file "$keys/password" \
+  --sign-timestamp-url "$timestamp_url" --sign-gpg-key "$key" ||
   fail "the signed release failed: $(tail -n 20 "$keys/dist.log")"
 holds_no_password
 signed=$keys/signed
@@ -168,7 +168,7 @@ fi
 echo "no key, the signatures copied from the signed release"
 published=$keys/published
 cp -r "$dist" "$published"
-RIDUCI_SIGNATURES_FROM=$published release ||
+release --signatures-from "$published" ||
   fail "the release rebuilt with the published signatures failed: $(tail -n 20 "$keys/dist.log")"
 diff -r --exclude=SHA256SUMS.asc "$published" "$dist" ||
   fail "the release rebuilt with the published signatures differs from the published one"
@@ -180,7 +180,7 @@ offset=$(($(stat -c %s "$published/$msi") / 3))
 byte=$(od -An -tu1 -j "$offset" -N1 "$published/$msi" | tr -d ' ')
 printf '%b' "\\$(printf '%03o' $(((byte + 1) % 256)))" |
   dd of="$published/$msi" bs=1 seek="$offset" conv=notrunc status=none
-if RIDUCI_SIGNATURES_FROM=$published release; then
+if release --signatures-from "$published"; then
   fail "a release rebuilt against a published installer that was changed passed"
 fi
 # Named as a file that differs, or, where the byte fell in its signature, as one whose

@@ -1,4 +1,4 @@
-"""SHA256SUMS as release/sums.py writes it everywhere: what sha256sum -c reads, each file by the
+"""SHA256SUMS as packaging/sums.py writes it everywhere: what sha256sum -c reads, each file by the
 name it is published under, the lines of other generators kept, and a release listing all.
 
 Usage: sums_test.py SOURCE_DIR
@@ -15,7 +15,7 @@ SOURCE = pathlib.Path()
 
 
 def sums(*args):
-    subprocess.run([sys.executable, SOURCE / "release/sums.py", *args], check=True, timeout=60)
+    subprocess.run([sys.executable, SOURCE / "packaging/sums.py", *args], check=True, timeout=60)
 
 
 def line(name, content):

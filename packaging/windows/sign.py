@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
 """Signs a Windows program or installer in place with Authenticode (SHA-256), when the builder
-gives a key, and only then.
+gives a key, and only then. The build runs it as it links the program and makes the installer,
+with the build's options of the same names (RIDUCI_SIGN_PKCS12 and the rest), empty when unset.
 
-Usage: sign.py [--osslsigncode PATH] FILE RELEASED
+Usage: sign.py [--osslsigncode PATH] [--pkcs12 PATH --password-file PATH [--timestamp-url URL]]
+               [--signatures-from DIR] FILE RELEASED
 
-The key comes from the environment as the file is built, so that neither the password nor where
-it lies reaches the CMake cache, and osslsigncode reads the password from its file, so that it
-reaches no command line and no log:
-  RIDUCI_SIGN_PKCS12          the path of a PKCS#12 (.pfx) file holding the key and certificate
-  RIDUCI_SIGN_PASSWORD_FILE   the path of a file holding its password
-  RIDUCI_SIGN_TIMESTAMP_URL   optional: an RFC 3161 time-stamping service to countersign with
+  --pkcs12            the path of a PKCS#12 (.pfx) file holding the key and certificate
+  --password-file     the path of a file holding its password: osslsigncode reads the password
+                      there, so that it reaches no command line, no log and no CMake cache
+  --timestamp-url     optional: an RFC 3161 time-stamping service to countersign with
 Or, to rebuild a published release byte for byte without its key:
-  RIDUCI_SIGNATURES_FROM      the folder of the published release
+  --signatures-from   the folder of the published release
 whose file RELEASED (the installer, or the zip that holds the program) gives its signature to
 FILE, as reproducible Android builds copy theirs; osslsigncode attaches it only if it signs these
 very bytes, so a rebuild that differs from the release fails here.
@@ -92,16 +92,13 @@ def copy_signature(osslsigncode, file, released, published_folder, work):
     return signed
 
 
-def sign_with_key(osslsigncode, file, work):
-    key = os.environ["RIDUCI_SIGN_PKCS12"]
-    password = os.environ.get("RIDUCI_SIGN_PASSWORD_FILE")
-    if password is None:
+def sign_with_key(osslsigncode, file, work, key, password, url):
+    if not password:
         raise Refused("RIDUCI_SIGN_PKCS12 is set, RIDUCI_SIGN_PASSWORD_FILE (the file with its "
                       "password) is not")
     for variable, value in (("RIDUCI_SIGN_PKCS12", key), ("RIDUCI_SIGN_PASSWORD_FILE", password)):
         if not pathlib.Path(value).is_file():
             raise Refused(f"{variable} names no file: {value}")
-    url = os.environ.get("RIDUCI_SIGN_TIMESTAMP_URL")
     timestamp = ["-ts", url] if url else []
     signed = work / "signed"
     status, said = run(osslsigncode, "sign", "-pkcs12", key, "-readpass", password, "-h", "sha256",
@@ -114,21 +111,22 @@ def sign_with_key(osslsigncode, file, work):
     return signed
 
 
-def sign(file, released, osslsigncode):
-    """Signs FILE in place as the environment says, or leaves it be when it says nothing."""
-    by_key = "RIDUCI_SIGN_PKCS12" in os.environ
-    published = os.environ.get("RIDUCI_SIGNATURES_FROM")
-    if not by_key and published is None:
+def sign(file, released, osslsigncode, given):
+    """Signs FILE in place as the options GIVEN say, or leaves it be when they say nothing."""
+    by_key = bool(given.pkcs12)
+    published = given.signatures_from
+    if not by_key and not published:
         return None
     if not osslsigncode:
         raise Refused("osslsigncode is missing: apt-get install osslsigncode, then configure again")
-    if by_key and published is not None:
+    if by_key and published:
         raise Refused("RIDUCI_SIGN_PKCS12 and RIDUCI_SIGNATURES_FROM are both set: sign with a key, "
                       "or copy the published signatures, not both")
     with tempfile.TemporaryDirectory(dir=file.parent, prefix=f".{file.name}.") as folder:
         work = pathlib.Path(folder)
         if by_key:
-            signed = sign_with_key(osslsigncode, file, work)
+            signed = sign_with_key(osslsigncode, file, work, given.pkcs12, given.password_file,
+                                   given.timestamp_url)
         else:
             signed = copy_signature(osslsigncode, file, released, pathlib.Path(published), work)
         os.replace(signed, file)
@@ -138,11 +136,13 @@ def sign(file, released, osslsigncode):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--osslsigncode", default=shutil.which("osslsigncode"))
+    for option in ("--pkcs12", "--password-file", "--timestamp-url", "--signatures-from"):
+        parser.add_argument(option, default="")
     parser.add_argument("file", type=pathlib.Path)
     parser.add_argument("released")
     args = parser.parse_args()
     try:
-        how = sign(args.file, args.released, args.osslsigncode)
+        how = sign(args.file, args.released, args.osslsigncode, args)
     except Refused as why:
         args.file.unlink(missing_ok=True)
         print(f"Could not sign {args.file}: {why}", file=sys.stderr)
