@@ -18,4 +18,4 @@ set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
 
 find_program(riduci_node node REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${riduci_node} --no-warnings
-                                  ${CMAKE_CURRENT_LIST_DIR}/../web/test/support/run_wasi.mjs)
+                                  ${CMAKE_CURRENT_LIST_DIR}/run_wasi.mjs)

@@ -22,8 +22,7 @@ import subprocess
 import sys
 import unittest
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
-import texts  # noqa: E402, the support folder is on the path only now
+import texts
 
 SOURCE = pathlib.Path()
 VERSION = ""

@@ -19,9 +19,8 @@ import sys
 import threading
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from processes import Program  # noqa: E402, the support folder is on the path only now
-import texts  # noqa: E402
+import texts
+from processes import Program
 
 PROGRAM = Program([])
 WINDOWS = False

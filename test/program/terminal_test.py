@@ -4,7 +4,7 @@ shell, through every way the pause can end, and through the races of its termina
 Usage: terminal_test.py [--hold-call LIBRARY] COMMAND [ARG...]
 
 COMMAND starts the program (Windows programs and the page's module have no such terminal).
-With --hold-call, LIBRARY is test/support/hold_call.cpp built for this machine: the tests that
+With --hold-call, LIBRARY is support/hold_call.cpp built for this machine: the tests that
 widen the pause's races preload it into the program to hold one of its terminal calls.
 """
 
@@ -20,9 +20,8 @@ import termios
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import terminal  # noqa: E402
-from terminal import (  # noqa: E402
+import terminal
+from terminal import (
     PAUSE, POLLING, PROMPT, REST_OF_KEY, RESULT, WRITING, TerminalTestCase)
 
 

@@ -63,7 +63,7 @@ key=$(gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { prin
 password=$(cat "$keys/password")
 
 # The time-stamping authority, until the test ends.
-coproc authority { exec python3 "$source/test/support/timestamp_authority.py" "$keys/authority"; }
+coproc authority { exec python3 "$source/test/release/support/timestamp_authority.py" "$keys/authority"; }
 # shellcheck disable=SC2154 # coproc names the authority's pid authority_PID
 trap 'kill "$authority_PID" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$keys"' EXIT
 read -r -t 30 timestamp_url <&"${authority[0]}" || fail "the time-stamping authority did not start"

@@ -6,7 +6,7 @@ It must be a console program (not a window program) for the given processor, PE3
 PE32+ for x86-64, and it may import only DLLs that every Windows has: a program that needs
 libstdc++ or winpthread DLLs fails on a machine that lacks them. It must load on Windows 7: its
 header may ask for no newer Windows than 6.1, and every function it imports must be one that
-Windows 7's DLL exports (LIST, test/support/windows7_imports.txt, names them). Its resources must hold what
+Windows 7's DLL exports (LIST, support/windows7_imports.txt, names them). Its resources must hold what
 Explorer shows in its Properties (an Italian version block of the given version), an icon with
 the sizes Windows shows it at, and an application manifest that asks for no elevation and names
 the Windows versions it supports.

@@ -21,8 +21,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
-import { engines } from "../test/support/engines.mjs";
-import * as texts from "../test/support/texts.mjs";
+import { engines } from "../drive/engines.mjs";
+import * as texts from "../drive/texts.mjs";
 
 // --short: a few runs, to see that it runs and what it reports, not figures to quote.
 const short = process.argv[2] === "--short";

@@ -163,7 +163,7 @@ for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
 }
 
 // Every browser test, in each engine, each with the browser it runs in, kept open.
-const { engines } = await import("../support/engines.mjs");
+const { engines } = await import("../../drive/engines.mjs");
 const { FEATURES, featureModules } = await import("../browser/features.mjs");
 // The states first: their pictures, trees and rules show most mutants.
 const features = await featureModules(["states", ...FEATURES.filter((name) => name !== "states")]);

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { describe, test } from "node:test";
 import { beyond, byStream, replay } from "../../src/replay.mjs";
-import { PAUSE, PROMPT, RESULT } from "../support/texts.mjs";
+import { PAUSE, PROMPT, RESULT } from "../../drive/texts.mjs";
 
 const ERROR =
   "Errore: il numeratore \"abc\" non e' un numero intero. " +

@@ -29,9 +29,9 @@ import tempfile
 import time
 from pathlib import Path
 
+import texts  # the program's texts, from test/support, which CTest puts on the path
+
 HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parents[2] / "test" / "support"))
-import texts  # noqa: E402  (the program's texts, once for the Python tests)
 # Opening the page takes most of a cycle: the browser's start under a screen reader.
 OPENING = 90
 SAYING = 30

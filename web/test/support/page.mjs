@@ -1,11 +1,11 @@
 // The page as the browser tests meet it: its texts, what they read of it, what they do in it, and
-// what they assert of it, in any engine's tab (engines.mjs).
+// what they assert of it, in any engine's tab (drive/engines.mjs).
 //
 // Environment: RIDUCI_PAGE, the built page.
 
 import assert from "node:assert/strict";
 import { pathToFileURL } from "node:url";
-import { PAUSE, PROMPT, RESULT } from "./texts.mjs";
+import { PAUSE, PROMPT, RESULT } from "../../drive/texts.mjs";
 
 // The tools that only read the tests' lists of states run without a page.
 export const pageUrl = process.env.RIDUCI_PAGE && pathToFileURL(process.env.RIDUCI_PAGE).href;

@@ -1,5 +1,5 @@
 // Every state a pupil meets on the page, each as the view to open the page in and the steps that
-// bring it there, in any engine's tab (engines.mjs). A state that only some engines can show
+// bring it there, in any engine's tab (drive/engines.mjs). A state that only some engines can show
 // names what it needs of the engine (needs, one of engine.can's); touch marks a phone's or a
 // tablet's; policy, one that only the page's policy brings about. Once reached, a state is still:
 // no caret blinks and nothing is still to move, so that its picture is the same from run to run.

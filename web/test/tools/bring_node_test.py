@@ -21,8 +21,8 @@ def bring(*args, brought=""):
 
 class BringNode(unittest.TestCase):
     def setUp(self):
-        self.old_node = SOURCE / "web/test/support/old_node.sh"
-        self.npm = SOURCE / "web/test/support/npm_bringing_node.sh"
+        self.old_node = SOURCE / "web/test/tools/support/old_node.sh"
+        self.npm = SOURCE / "web/test/tools/support/npm_bringing_node.sh"
 
     def test_an_old_node_is_replaced_by_the_one_npm_brings_and_that_one_is_kept(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -43,7 +43,7 @@ WRITING = ("pipe_write", "anon_pipe_write")
 
 
 # The job-control shell the program runs under (job_control_shell.py says what it does).
-SHELL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "job_control_shell.py")
+SHELL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "support", "job_control_shell.py")
 
 
 class TerminalTestCase(unittest.TestCase):
