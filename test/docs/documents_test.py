@@ -4,8 +4,9 @@ Usage: documents_test.py --source DIR --version X.Y.Z PROGRAM [ARG...]
 
 - Every release file a document names (riduci-X.Y.Z-..., riduci_X.Y.Z_...) is of the version being
   built, so that a command copied from it works.
-- Every path the README, CONTRIBUTING.md and doc/bench.md name is in the tree, and every workflow
-  they tell to run is a preset, so that the map and the commands lead somewhere.
+- Every path a Markdown document of the tree names is in the tree, and every workflow it tells to
+  run is a preset, so that the map and the commands lead somewhere; but for the CHANGELOG, which
+  tells what was.
 - Every dialogue a document shows (a prompt with what was typed after it, or "echo ... | riduci",
   then what came of it) is what the program, run on that input, writes.
 - LEGGIMI's headings are underlined to their length, as the version built makes them.
@@ -28,11 +29,25 @@ SOURCE = pathlib.Path()
 VERSION = ""
 PROGRAM = []
 
-# The documents people read: the README, LEGGIMI, the manual pages and the page's own words.
-DOCUMENTS = ["README.md", "CONTRIBUTING.md", "doc/bench.md", "packaging/windows/LEGGIMI.txt.in",
-             "doc/riduci.1.in", "doc/riduci.it.1.in", "web/src/page.html"]
-# The guides, whose paths and commands must lead somewhere.
-GUIDES = ["README.md", "CONTRIBUTING.md", "doc/bench.md"]
+HISTORY = "CHANGELOG.md"
+
+
+def markdown():
+    """Every Markdown document of the tree: not what the builds and npm put in it."""
+    return sorted(path.relative_to(SOURCE).as_posix() for path in SOURCE.rglob("*.md")
+                  if not {"build", "node_modules", ".git"} & set(path.relative_to(SOURCE).parts))
+
+
+def documents():
+    """The documents people read: every Markdown document, LEGGIMI, the manual pages and the
+    page's own words."""
+    return markdown() + ["packaging/windows/LEGGIMI.txt.in", "doc/riduci.1.in",
+                         "doc/riduci.it.1.in", "web/src/page.html"]
+
+
+def guides():
+    """The documents whose paths and commands must lead somewhere."""
+    return [name for name in markdown() if name != HISTORY]
 PROMPT = texts.PROMPT
 PAUSE = texts.PAUSE.rstrip()
 
@@ -89,7 +104,7 @@ def run(typed):
 
 class Documents(unittest.TestCase):
     def test_release_files_are_named_with_the_version_built(self):
-        for name in DOCUMENTS:
+        for name in [name for name in documents() if name != HISTORY]:
             for number, line in enumerate(read(name).splitlines(), 1):
                 for found in re.findall(r"riduci[-_](\d+\.\d+\.\d+)", line):
                     with self.subTest(document=name, line=number):
@@ -97,7 +112,7 @@ class Documents(unittest.TestCase):
 
     def test_every_dialogue_shown_is_what_the_program_writes(self):
         seen = {}
-        for name in DOCUMENTS:
+        for name in documents():
             for where, typed, shown in dialogues(read(name)):
                 seen[name] = seen.get(name, 0) + 1
                 with self.subTest(document=name, where=where, typed=typed):
@@ -124,21 +139,23 @@ class Documents(unittest.TestCase):
         self.assertEqual(set(asked), {major})
 
     def test_every_path_the_guides_name_is_in_the_tree(self):
-        # A path in backticks with a folder in it, as the map and the guides name files. Not the
-        # tree's: what the build makes (build/...), what a package holds (bin/, share/), one that
-        # stands for any (PRESET, X.Y.Z, *) and a fraction (3/4).
-        for name in GUIDES:
+        # A path in backticks with a folder in it, as the map and the guides name files: from the
+        # top of the tree, or from the document's own folder where it starts with . or ... Not
+        # the tree's: what the build makes (build/...), what a package holds (bin/, share/), one
+        # that stands for any (PRESET, X.Y.Z, *) and a fraction (3/4).
+        for name in guides():
             for path in re.findall(r"`([\w.-]+(?:/[\w.*-]+)+/?)`", read(name)):
                 if (path.startswith(("build/", "bin/", "share/", "usr/"))
                         or re.search(r"[A-Z]{3,}|\*|^[\d-]", path)):
                     continue
+                found = (SOURCE / name).parent / path if path.startswith(".") else SOURCE / path
                 with self.subTest(document=name, path=path):
-                    self.assertTrue((SOURCE / path).exists(), f"{name} names {path}, which is not there")
+                    self.assertTrue(found.exists(), f"{name} names {path}, which is not there")
 
     def test_every_preset_the_guides_name_is_a_workflow(self):
         workflows = {preset["name"] for preset in
                      json.loads(read("CMakePresets.json"))["workflowPresets"]}
-        for name in GUIDES:
+        for name in guides():
             for preset in re.findall(r"--workflow --preset ([a-z][\w-]*)", read(name)):
                 with self.subTest(document=name, preset=preset):
                     self.assertIn(preset, workflows)

@@ -6,6 +6,7 @@
 // RIDUCI_PICTURES, a folder where a picture that differs is kept with its differences marked.
 
 import assert from "node:assert/strict";
+import { existsSync, readdirSync } from "node:fs";
 import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -111,4 +112,31 @@ export function heard(nodes) {
   };
   walk(nodes.find((node) => !node.parentId), 0);
   return `${lines.join("\n")}\n`;
+}
+
+// The contact sheet of the references (references/README.md), as the references in the tree and
+// the states named STATES make it: each state's picture in each engine side by side, and its tree.
+export function sheet(states) {
+  const engines = readdirSync(join(REFERENCES, "pictures")).sort();
+  const rows = states.map((name) => {
+    const cells = engines.map((engine) => {
+      const picture = `pictures/${engine}/${name}.png`;
+      return existsSync(join(REFERENCES, picture))
+        ? `<img src="${picture}" width="280" alt="${name}, ${engine}">` : "(not in this engine)";
+    });
+    const heard = existsSync(join(REFERENCES, "heard", `${name}.txt`))
+      ? `[tree](heard/${name}.txt)` : "";
+    return `| ${name} ${heard} | ${cells.join(" | ")} |`;
+  });
+  return `# The page at every state: the references
+
+What the browser tests compare the page with at each state a pupil meets
+(\`../states.mjs\`): its picture in each engine, and the accessibility tree Chromium gives a
+screen reader. \`node web/test/tools/references.mjs build/web\`, run at the top of the checkout,
+makes them all anew and writes this sheet; a person looks at each before they are committed.
+
+| State | ${engines.join(" | ")} |
+| --- | ${engines.map(() => "---").join(" | ")} |
+${rows.join("\n")}
+`;
 }

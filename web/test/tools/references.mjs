@@ -6,10 +6,10 @@
 // Usage: node web/test/tools/references.mjs [BUILD]   (BUILD: the web preset's build folder)
 
 import { spawnSync } from "node:child_process";
-import { existsSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { rmSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { REFERENCES } from "../support/references.mjs";
+import { REFERENCES, sheet } from "../support/references.mjs";
 import { states } from "../support/states.mjs";
 
 const build = resolve(process.argv[2] ??
@@ -23,26 +23,5 @@ if (run.status !== 0) {
   process.exit(run.status ?? 1);
 }
 
-const engines = readdirSync(join(REFERENCES, "pictures")).sort();
-const rows = states.map(({ name }) => {
-  const cells = engines.map((engine) => {
-    const picture = `pictures/${engine}/${name}.png`;
-    return existsSync(join(REFERENCES, picture))
-      ? `<img src="${picture}" width="280" alt="${name}, ${engine}">` : "(not in this engine)";
-  });
-  const heard = existsSync(join(REFERENCES, "heard", `${name}.txt`))
-    ? `[tree](heard/${name}.txt)` : "";
-  return `| ${name} ${heard} | ${cells.join(" | ")} |`;
-});
-writeFileSync(join(REFERENCES, "README.md"), `# The page at every state: the references
-
-What the browser tests compare the page with at each state a pupil meets
-(\`../states.mjs\`): its picture in each engine, and the accessibility tree Chromium gives a
-screen reader. \`node web/test/tools/references.mjs build/web\`, run at the top of the checkout,
-makes them all anew and writes this sheet; a person looks at each before they are committed.
-
-| State | ${engines.join(" | ")} |
-| --- | ${engines.map(() => "---").join(" | ")} |
-${rows.join("\n")}
-`);
+writeFileSync(join(REFERENCES, "README.md"), sheet(states.map(({ name }) => name)));
 console.log(`the references and their sheet are in ${REFERENCES}`);
