@@ -5,8 +5,9 @@
 // engine kept open for the whole round, until one fails. A mutant that no test of the fast pass
 // kills meets the rest of the whole suite, as CTest runs it. The test that killed a mutant in an
 // earlier round is tried first (the build folder keeps them, in mutants-killers.json), then the
-// tests that killed most mutants of the same file, then the others, so that most mutants meet one
-// or two tests only; each test that kills is run once on the page without a mutant too, so that a
+// tests that killed most mutants of the same place (an element's attribute, a rule's property, a
+// line of glue), then of the same file, then the others, so that most mutants meet one or two
+// tests only; each test that kills is run once on the page without a mutant too, so that a
 // test that fails anyway is never counted as a kill.
 //
 // A mutant listed in equivalents.mjs is not run: either no user could tell it from the page (its
@@ -175,7 +176,7 @@ for (const engine of engines) {
   const from = collected.length;
   for (const feature of features) feature.register(session);
   for (const { name, run } of collected.slice(from)) {
-    if (run) tests.push({ label: `${engine.name}: ${name}`, session, run, kills: new Map() });
+    if (run) tests.push({ label: `${engine.name}: ${name}`, session, run, kills: new Map(), near: new Map() });
   }
 }
 for (const session of sessions) session.browser = await session.engine.start();
@@ -206,21 +207,36 @@ function learnt(mutant, by) {
   writeFileSync(`${killersPath}.new`, `${JSON.stringify(killers, null, 1)}\n`);
   renameSync(`${killersPath}.new`, killersPath);
 }
+// Where in its file a mutant's edit is, from its key: the element and attribute, the rule and
+// property, the line of glue, or the part of what the build writes.
+function placeOf(key) {
+  const [file] = key.split(": ", 1);
+  const glue = key.match(/ (on ".*")$/);
+  if (glue) return `${file}: ${glue[1]}`;
+  const end = key.indexOf(file.endsWith(".css") ? "}" : file.endsWith(".html") ? ">" : "\0");
+  return end > 0 ? key.slice(0, end + 1) : key.split(" ").slice(0, 3).join(" ");
+}
+function counted(test, key) {
+  const file = key.slice(0, key.indexOf(": "));
+  test.kills.set(file, (test.kills.get(file) ?? 0) + 1);
+  test.near.set(placeOf(key), (test.near.get(placeOf(key)) ?? 0) + 1);
+}
 for (const [key, label] of Object.entries(killers)) {
   const test = tests.find((each) => each.label === label);
-  const file = key.slice(0, key.indexOf(": "));
-  test?.kills.set(file, (test.kills.get(file) ?? 0) + 1);
+  if (test) counted(test, key);
 }
 
 // The fast pass: the test that kills MUTANT, or null. The test that killed it before comes
-// first, then those that killed most mutants of its file, then those that killed most of any.
+// first, then those that killed most mutants of its place, of its file, then of any.
 const confirmed = new Set();
 const killsOf = (test, file) => (file ? test.kills.get(file) ?? 0 :
   [...test.kills.values()].reduce((sum, each) => sum + each, 0));
 async function killer(mutant) {
   const before = (test) => (test.label === killers[mutant.key] ? 1 : 0);
+  const near = (test) => test.near.get(placeOf(mutant.key)) ?? 0;
   const order = [...tests].sort((one, other) => before(other) - before(one) ||
-    killsOf(other, mutant.file) - killsOf(one, mutant.file) || killsOf(other) - killsOf(one));
+    near(other) - near(one) || killsOf(other, mutant.file) - killsOf(one, mutant.file) ||
+    killsOf(other) - killsOf(one));
   for (const test of order) {
     if (!(await passes(test))) return test;
   }
@@ -284,7 +300,7 @@ for (const mutant of chosen) {
         }
         confirmed.add(test);
       }
-      test.kills.set(mutant.file, killsOf(test, mutant.file) + 1);
+      counted(test, mutant.key);
     } else if (!by && !options.fast) {
       by = await wholeSuiteKiller(mutant);
     }
