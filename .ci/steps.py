@@ -10,50 +10,47 @@ lone step's output is shown as it comes; each of several is shown whole as it en
 table gives each step's time and each group's, and the run's.
 """
 
+import json
+import pathlib
 import subprocess
 import sys
 import tempfile
 import time
 
+# The workflows, and what each does, as CMakePresets.json declares them.
+WORKFLOWS = {preset["name"]: preset["displayName"] for preset in json.loads(
+    (pathlib.Path(__file__).resolve().parent.parent / "CMakePresets.json").read_text())[
+        "workflowPresets"]}
+# The workflows CI does not run as they stand, and why.
+NOT_RUN = {"native": "the package workflow builds it, and packs and checks it too",
+           "bench": "run short below: that the benchmarks run and report, not their figures"}
+
+
+WORKFLOW = ["cmake", "--workflow", "--preset"]
+
 
 def workflow(preset):
-    return ["cmake", "--workflow", "--preset", preset]
-
-
-def short_bench():
-    return ["sh", "-c", "cmake --preset bench -D RIDUCI_BENCH_SHORT=ON >/dev/null && "
-                        "cmake --build --preset bench && ctest --preset bench"]
+    return f"{preset}: {WORKFLOWS[preset]}", [*WORKFLOW, preset]
 
 
 # Each group: its steps, (title, command). The order matters where a step reads another's
 # build: the bench the page's, the release's checks the tested builds and the Windows one.
 GROUPS = [
-    [("the native program and every test (the README's command)", workflow("test"))],
-    [("fuzzing, a minute a target, side by side", workflow("fuzz")),
-     ("every test under AddressSanitizer and UndefinedBehaviorSanitizer", workflow("sanitize")),
-     ("clang-format, clang-tidy, cppcheck, the manual pages, pyflakes, shellcheck",
-      workflow("lint"))],
-    [("the page: its build, its tests under Node, in Chromium, Firefox and WebKit, and with Orca",
-      workflow("web"))],
-    [("the page's logic mutation-tested by StrykerJS (below its score, it fails)",
-      workflow("mutation")),
-     ("the benchmarks, the page's too, in a short run (they report; they do not judge)",
-      short_bench())],
+    [workflow("test")],  # the README's command
+    [workflow("fuzz"), workflow("sanitize"), workflow("lint")],
+    [workflow("web")],
+    [workflow("mutation"),
+     ("bench, short: the benchmarks, the page's too, in a short run (they report; they do not "
+      "judge)", ["sh", "-c", "cmake --preset bench -D RIDUCI_BENCH_SHORT=ON >/dev/null && "
+                             "cmake --build --preset bench && ctest --preset bench"])],
     # The round of mutants changes the page's sources and build while it runs: beside builds
     # that read neither.
     [("the page's markup, style and glue mutation-tested in what changed since the last release",
       ["node", "web/test/mutants/run.mjs", "build/web", "--since", "release"]),
-     ("32-bit Windows: build, inspect, tests under emulated Wine, the zip and the installer",
-      workflow("windows-x86")),
-     ("64-bit Windows: build, tests under Wine", workflow("windows-x64"))],
+     workflow("windows-x86"), workflow("windows-x64")],
     # Coverage after the Windows builds on purpose: their Wine prefixes, in the same tree, link
     # to the whole file system, and its report must search its own build only.
-    [("64-bit ARM Linux: build, tests under QEMU, packages and their checks",
-      workflow("linux-arm64")),
-     ("32-bit ARM Linux: build, tests under QEMU, packages and their checks",
-      workflow("linux-armhf")),
-     ("the native Linux packages and their checks", workflow("package")),
-     ("line and branch coverage of src/ (it reports; it does not judge)", workflow("coverage"))],
+    [workflow("linux-arm64"), workflow("linux-armhf"), workflow("package"), workflow("coverage")],
     [("the release built in an unlike environment, compared with the tested builds' files",
       ["bash", "test/release/release_reproducible.sh", "build"]),
      ("the release signed with keys made for the test, and checked as a user would",
@@ -100,6 +97,12 @@ def run_group(group, table):
 
 
 def main():
+    run = {command[-1] for group in GROUPS for _, command in group if command[:-1] == WORKFLOW}
+    forgotten = set(WORKFLOWS) - run - set(NOT_RUN)
+    if forgotten:
+        print(f"steps.py: no step runs the workflows {', '.join(sorted(forgotten))}: add them to "
+              "GROUPS, or to NOT_RUN with the reason", file=sys.stderr)
+        return 2
     chosen = [[step for step in group if not sys.argv[1:]
                or any(word in step[0] for word in sys.argv[1:])] for group in GROUPS]
     table = []

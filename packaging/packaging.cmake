@@ -55,7 +55,7 @@ if(WIN32)
     if(RIDUCI_BUILD_TESTS)
       # The same package at an older version, which the installer's test upgrades from.
       set(riduci_older_version 0.1.0)
-      set(riduci_older_installer ${PROJECT_BINARY_DIR}/test/riduci-${riduci_older_version}-win32.msi)
+      set(riduci_older_installer ${PROJECT_BINARY_DIR}/test/riduci-${riduci_older_version}-${riduci_windows_name}.msi)
       riduci_installer(${riduci_older_version} ${riduci_older_installer})
       add_custom_target(riduci_older_installer ALL DEPENDS ${riduci_older_installer})
     endif()
@@ -65,6 +65,16 @@ else()
 
   # A place in the desktop's menus: riduci opens in a terminal, with its icon, in every size the
   # menus look for and as a vector for the rest.
+  # The descriptions as the menu entry and the manual pages put them: the English one as a
+  # sentence, the Italian one as a phrase.
+  function(riduci_initial text case out)
+    string(SUBSTRING "${text}" 0 1 initial)
+    string(SUBSTRING "${text}" 1 -1 rest)
+    string(${case} "${initial}" initial)
+    set(${out} "${initial}${rest}" PARENT_SCOPE)
+  endfunction()
+  riduci_initial("${riduci_summary}" TOUPPER riduci_summary_sentence)
+  riduci_initial("${PROJECT_DESCRIPTION}" TOLOWER riduci_description_phrase)
   configure_file(${riduci_packaging}/linux/riduci.desktop.in ${riduci_generated}/riduci.desktop
                  @ONLY)
   install(FILES ${riduci_generated}/riduci.desktop
@@ -128,7 +138,7 @@ else()
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME riduci)
 endif()
 
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reduce a fraction to lowest terms")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${riduci_summary}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_POST_BUILD_SCRIPTS ${riduci_packaging}/normalize.cmake ${riduci_packaging}/sha256sums.cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${riduci_packaging}/before_generator.cmake)

@@ -7,6 +7,7 @@ Usage: documents_test.py --source DIR --version X.Y.Z PROGRAM [ARG...]
 - Every path a Markdown document of the tree names is in the tree, and every workflow it tells to
   run is a preset, so that the map and the commands lead somewhere; but for the CHANGELOG, which
   tells what was.
+- CONTRIBUTING.md's table of presets lists every workflow of CMakePresets.json, and no other.
 - Every dialogue a document shows (a prompt with what was typed after it, or "echo ... | riduci",
   then what came of it) is what the program, run on that input, writes.
 - LEGGIMI's headings are underlined to their length, as the version built makes them.
@@ -159,6 +160,14 @@ class Documents(unittest.TestCase):
             for preset in re.findall(r"--workflow --preset ([a-z][\w-]*)", read(name)):
                 with self.subTest(document=name, preset=preset):
                     self.assertIn(preset, workflows)
+
+    def test_the_guide_lists_every_workflow_and_no_other(self):
+        workflows = {preset["name"] for preset in
+                     json.loads(read("CMakePresets.json"))["workflowPresets"]}
+        table = read("CONTRIBUTING.md").split("| preset | what it does |\n|---|---|\n", 1)[1]
+        rows = table.split("\n\n", 1)[0].splitlines()
+        listed = {name for row in rows for name in re.findall(r"`([\w-]+)`", row.split(" | ")[0])}
+        self.assertEqual(listed, workflows)
 
     def test_the_oldest_browsers_named_are_those_the_page_is_built_for(self):
         floor = dict(query.split(" >= ") for query in
