@@ -16,13 +16,14 @@
 // It starts only on a source tree with no uncommitted changes; the source is restored after each
 // mutant, and when the round is interrupted, and the page rebuilt at the end.
 //
-// Usage: node web/test/mutants/run.mjs [BUILD] [--since REF] [--fast] [--list] [ID...]
+// Usage: node web/test/mutants/run.mjs [BUILD] [--since REF] [--jobs N] [--fast] [--list] [ID...]
 // BUILD, the web preset's build folder (build/web by default); --since REF, only the mutants in
-// what changed since the commit REF, or since the last release (REF "release"); --fast, the fast pass alone, its survivors not run against
-// the whole suite (a round to find them, not a score); --list, the mutants chosen, without running
-// them; IDs, only those mutants (m001...). Prints a line a mutant,
-// then the score, killed over killed plus survivors, and the time the round took; exits with 1 if
-// any mutant survived.
+// what changed since the commit REF, or since the last release (REF "release"); --jobs N, N
+// workers side by side, each in a checkout and build of its own (jobs.mjs); --fast, the fast
+// pass alone, its survivors not run against the whole suite (a round to find them, not a
+// score); --list, the mutants chosen, without running them; IDs, only those mutants (m001...).
+// Prints a line a mutant, then the score, killed over killed plus survivors, and the time the
+// round took; exits with 1 if any mutant survived.
 
 import "./kept.mjs";
 import { spawnSync } from "node:child_process";
@@ -38,6 +39,7 @@ import { mutants } from "./mutants.mjs";
 const web = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const { values: options, positionals } = parseArgs({ allowPositionals: true,
   options: { since: { type: "string" }, fast: { type: "boolean", default: false },
+    jobs: { type: "string", default: "1" }, worker: { type: "boolean", default: false },
     list: { type: "boolean", default: false } } });
 const [buildArgument, ...only] = positionals.length && !/^m\d+$/.test(positionals[0])
   ? positionals : [null, ...positionals];
@@ -116,6 +118,60 @@ if (options.list) {
 if (!chosen.length) {
   console.log("no mutants to run");
   process.exit(0);
+}
+
+// What became of each mutant, as it ends, and the score once all have.
+const survivors = [];
+const unshowable = [];
+let killed = 0;
+let equivalent = 0;
+function record(mutant, by, seconds) {
+  const line = `${mutant.id} ${mutant.key}`;
+  if (by) {
+    killed += 1;
+    console.log(`killed     ${line} (${seconds} s, by ${by})`);
+  } else {
+    survivors.push(mutant);
+    console.log(`SURVIVED   ${line} (${seconds} s)`);
+  }
+}
+function summary() {
+  const lost = survivors.length + unshowable.length;
+  const score = killed + lost ? (100 * killed) / (killed + lost) : 100;
+  const minutes = ((Date.now() - started) / 60_000).toFixed(1);
+  console.log(`\n${chosen.length} mutants: ${killed} killed, ${survivors.length} survived, ` +
+    `${unshowable.length} not shown by any engine here, ${equivalent} equivalent: ` +
+    `a score of ${score.toFixed(1)} %, in ${minutes} minutes`);
+  for (const mutant of [...survivors, ...unshowable]) {
+    console.log(`survivor ${mutant.id} ${mutant.key}`);
+  }
+  process.exitCode = lost ? 1 : 0;
+}
+// Those no test needs to meet: listed as equivalent, or as what no engine here can show.
+let toMeet = chosen;
+if (!options.worker) {
+  toMeet = chosen.filter((mutant) => {
+    const line = `${mutant.id} ${mutant.key}`;
+    if (EQUIVALENT[mutant.key]) {
+      equivalent += 1;
+      console.log(`equivalent ${line}: ${EQUIVALENT[mutant.key]}`);
+      return false;
+    }
+    if (UNSHOWABLE[mutant.key]) {
+      unshowable.push(mutant);
+      console.log(`UNSHOWN    ${line}: ${UNSHOWABLE[mutant.key]}`);
+      return false;
+    }
+    return true;
+  });
+}
+const KILLERS = "mutants-killers.json";
+if (Number(options.jobs) > 1 && !options.worker) {
+  const { inParallel } = await import("./jobs.mjs");
+  await inParallel({ web, build, chosen: toMeet, jobs: Number(options.jobs), fast: options.fast,
+    killers: KILLERS, record });
+  summary();
+  process.exit();
 }
 
 // The source of each file a mutant is in, as it was, to put back.
@@ -200,7 +256,7 @@ async function passes(test) {
 
 // Which test killed each mutant, by its key, in the rounds before: kept in the build folder, and
 // written again after each kill, so that an interrupted round keeps what it learnt.
-const killersPath = join(build, "mutants-killers.json");
+const killersPath = join(build, KILLERS);
 const killers = existsSync(killersPath) ? JSON.parse(readFileSync(killersPath, "utf8")) : {};
 function learnt(mutant, by) {
   killers[mutant.key] = by;
@@ -258,22 +314,9 @@ async function wholeSuiteKiller(mutant) {
   return null;
 }
 
-const survivors = [];
-const unshowable = [];
-let killed = 0;
-let equivalent = 0;
-for (const mutant of chosen) {
-  const line = `${mutant.id} ${mutant.key}`;
-  if (EQUIVALENT[mutant.key]) {
-    equivalent += 1;
-    console.log(`equivalent ${line}: ${EQUIVALENT[mutant.key]}`);
-    continue;
-  }
-  if (UNSHOWABLE[mutant.key]) {
-    unshowable.push(mutant);
-    console.log(`UNSHOWN    ${line}: ${UNSHOWABLE[mutant.key]}`);
-    continue;
-  }
+// Applies MUTANT, meets it with the tests until one kills it, and puts the source back; returns
+// what killed it (null if nothing did) and how long that took.
+async function outcomeOf(mutant) {
   const began = Date.now();
   let by = null;
   try {
@@ -307,26 +350,31 @@ for (const mutant of chosen) {
   } finally {
     putBack();
   }
-  const seconds = Math.round((Date.now() - began) / 1000);
-  if (by) {
-    killed += 1;
-    if (by !== "the build") learnt(mutant, by);
-    console.log(`killed     ${line} (${seconds} s, by ${by})`);
-  } else {
-    survivors.push(mutant);
-    console.log(`SURVIVED   ${line} (${seconds} s)`);
+  if (by && by !== "the build") learnt(mutant, by);
+  return { by, seconds: Math.round((Date.now() - began) / 1000) };
+}
+
+if (options.worker) {
+  // A worker of a round run in parallel: the round hands it one mutant at a time, by its id,
+  // and hears what became of it; no id, and the worker's part is done.
+  const byId = new Map(chosen.map((mutant) => [mutant.id, mutant]));
+  let outcome = {};
+  for (;;) {
+    process.send(outcome);
+    const { id } = await new Promise((resolve) => process.once("message", resolve));
+    if (!id) break;
+    outcome = { id, ...(await outcomeOf(byId.get(id))) };
+  }
+} else {
+  for (const mutant of toMeet) {
+    const { by, seconds } = await outcomeOf(mutant);
+    record(mutant, by, seconds);
   }
 }
 for (const session of sessions) await session.browser?.close();
 unmutated();
-
-const lost = survivors.length + unshowable.length;
-const score = killed + lost ? (100 * killed) / (killed + lost) : 100;
-const minutes = ((Date.now() - started) / 60_000).toFixed(1);
-console.log(`\n${chosen.length} mutants: ${killed} killed, ${survivors.length} survived, ` +
-  `${unshowable.length} not shown by any engine here, ${equivalent} equivalent: ` +
-  `a score of ${score.toFixed(1)} %, in ${minutes} minutes`);
-for (const mutant of [...survivors, ...unshowable]) {
-  console.log(`survivor ${mutant.id} ${mutant.key}`);
+if (options.worker) {
+  process.disconnect();
+} else {
+  summary();
 }
-process.exitCode = lost ? 1 : 0;

@@ -1,0 +1,81 @@
+// A round of mutants run by several workers side by side, each in a checkout and a build of its
+// own, since a mutant is applied to the sources and the page built with it: the first worker in
+// the tree the round was started in, each other in a git worktree of the same commit kept in the
+// build folder (BUILD/mutants-worker-N), made the first time and brought to the commit after.
+// The round hands the mutants out one at a time, to whichever worker is free, and each worker
+// learns from its own kills; at the end what they learnt is gathered in the build folder.
+
+import { fork, spawnSync } from "node:child_process";
+import { existsSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+// This script's place in a checkout, from its top.
+const HERE = "web/test/mutants/run.mjs";
+const ROUND = fileURLToPath(new URL("./run.mjs", import.meta.url));
+
+function run(command, args, cwd) {
+  const done = spawnSync(command, args, { cwd, encoding: "utf8" });
+  if (done.status !== 0) {
+    throw new Error(`${command} ${args.join(" ")} failed in ${cwd}:\n${done.stdout}${done.stderr}`);
+  }
+  return done.stdout;
+}
+
+// The checkout and build of worker NUMBER (from 1), at the commit of WEB's checkout, built:
+// where its round runs, and its build.
+function workerCheckout(web, build, number) {
+  const tree = join(build, `mutants-worker-${number}`);
+  const commit = run("git", ["rev-parse", "HEAD"], web).trim();
+  if (existsSync(join(tree, ".git"))) {
+    run("git", ["checkout", "--quiet", "--force", "--detach", commit], tree);
+  } else {
+    run("git", ["worktree", "add", "--quiet", "--force", "--detach", tree, commit], web);
+  }
+  // The same npm packages as the round's own checkout: installed once, there.
+  if (!existsSync(join(tree, "web", "node_modules"))) {
+    symlinkSync(join(web, "node_modules"), join(tree, "web", "node_modules"), "dir");
+  }
+  run("cmake", ["--preset", "web"], tree);
+  run("cmake", ["--build", "--preset", "web"], tree);
+  return { script: join(tree, HERE), build: join(tree, "build", "web") };
+}
+
+// Runs the mutants CHOSEN (none of them equivalent) in JOBS workers; calls RECORD(mutant, by,
+// seconds) as each ends, and resolves once all have. WEB and BUILD: the round's checkout of web/
+// and its build; FAST, the fast pass alone; KILLERS, the file name of what the workers learn.
+export async function inParallel({ web, build, chosen, jobs, fast, killers, record }) {
+  const checkouts = [{ script: ROUND, build }];
+  for (let number = 1; number < jobs; number += 1) {
+    const other = workerCheckout(web, build, number);
+    if (existsSync(join(build, killers))) {
+      writeFileSync(join(other.build, killers), readFileSync(join(build, killers)));
+    }
+    checkouts.push(other);
+  }
+  const waiting = [...chosen];
+  const byId = new Map(chosen.map((mutant) => [mutant.id, mutant]));
+  const workers = checkouts.map(({ script, build: own }) => fork(script,
+    [own, "--worker", ...(fast ? ["--fast"] : [])], { stdio: ["ignore", "inherit", "inherit", "ipc"] }));
+  for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+    process.on(signal, () => {
+      for (const worker of workers) worker.kill(signal);
+    });
+  }
+  await Promise.all(workers.map((worker) => new Promise((resolve, reject) => {
+    worker.on("message", (message) => {
+      if (message.id) record(byId.get(message.id), message.by, message.seconds);
+      worker.send({ id: waiting.shift()?.id ?? null });
+    });
+    worker.on("exit", (status) => (status === 0 ? resolve() :
+      reject(new Error(`a worker of the round stopped with ${status}`))));
+  })));
+  // What each worker learnt, gathered.
+  const learnt = {};
+  for (const { build: own } of checkouts) {
+    if (existsSync(join(own, killers))) {
+      Object.assign(learnt, JSON.parse(readFileSync(join(own, killers), "utf8")));
+    }
+  }
+  writeFileSync(join(build, killers), `${JSON.stringify(learnt, null, 1)}\n`);
+}
