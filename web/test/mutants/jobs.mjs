@@ -6,7 +6,7 @@
 // learns from its own kills; at the end what they learnt is gathered in the build folder.
 
 import { fork, spawnSync } from "node:child_process";
-import { existsSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -32,10 +32,8 @@ function workerCheckout(web, build, number) {
   } else {
     run("git", ["worktree", "add", "--quiet", "--force", "--detach", tree, commit], web);
   }
-  // The same npm packages as the round's own checkout: installed once, there.
-  if (!existsSync(join(tree, "web", "node_modules"))) {
-    symlinkSync(join(web, "node_modules"), join(tree, "web", "node_modules"), "dir");
-  }
+  // Its build installs its own npm packages, as package-lock.json pins them: a link to the
+  // round's own would have npm install them afresh through it.
   run("cmake", ["--preset", "web"], tree);
   run("cmake", ["--build", "--preset", "web"], tree);
   return { script: join(tree, HERE), build: join(tree, "build", "web") };
