@@ -7,6 +7,7 @@ Usage: documents_test.py --source DIR --version X.Y.Z PROGRAM [ARG...]
 - Every path a Markdown document of the tree names is in the tree, and every workflow it tells to
   run is a preset, so that the map and the commands lead somewhere; but for the CHANGELOG, which
   tells what was.
+- Each function and test that CONTRIBUTING.md's map names is in the file it names.
 - CONTRIBUTING.md's table of presets lists every workflow of CMakePresets.json, and no other.
 - Every dialogue a document shows (a prompt with what was typed after it, or "echo ... | riduci",
   then what came of it) is what the program, run on that input, writes.
@@ -152,6 +153,17 @@ class Documents(unittest.TestCase):
                 found = (SOURCE / name).parent / path if path.startswith(".") else SOURCE / path
                 with self.subTest(document=name, path=path):
                     self.assertTrue(found.exists(), f"{name} names {path}, which is not there")
+
+    def test_every_name_the_map_gives_is_in_its_file(self):
+        # "`name` in `file`", and "`one` and `other` in `file`", as the map names a function or
+        # a test in its file.
+        for cells in re.findall(r"((?:`[\w.]+`(?:,| and) )*`[\w.]+`) in `([\w-]*[./][\w./-]+)`",
+                                read("CONTRIBUTING.md")):
+            names, path = re.findall(r"`([\w.]+)`", cells[0]), cells[1]
+            for name in names:
+                with self.subTest(name=name, path=path):
+                    self.assertTrue(re.search(rf"\b{re.escape(name)}\b", read(path)),
+                                    f"CONTRIBUTING.md's map finds {name} in {path}, which has none")
 
     def test_every_preset_the_guides_name_is_a_workflow(self):
         workflows = {preset["name"] for preset in
