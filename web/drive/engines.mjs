@@ -44,7 +44,9 @@ import { chromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
 import { Builder, By, Key } from "selenium-webdriver";
 
-const WAIT = 10_000;
+// The longest a sign that something happened is waited for: it only bounds a hang, so it is long
+// enough for a machine whose processors are all busy with other work.
+export const WAIT = 30_000;
 
 // What Chromium needs to start as root in a container, and to keep from calling out to Google's
 // services, which this machine's network refuses.

@@ -4,6 +4,7 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
+import { WAIT } from "../../drive/engines.mjs";
 import { GENERATOR, host, KEPT, SCHOOL_FOLDER as FOLDER, visitApp } from "../support/host.mjs";
 import {
   assertNoErrors, open, PROMPT, reduce, until, waitForRuns,
@@ -56,7 +57,7 @@ export function register(session) {
     // has answered.
     const asked = () => server.asked.includes(`${FOLDER}sw.js`);
     if (await hosted.evaluate(`"serviceWorker" in navigator`)) {
-      const deadline = Date.now() + 15_000;
+      const deadline = Date.now() + WAIT;
       while (!asked()) {
         assert.ok(Date.now() < deadline, "the page never asked for its worker");
         await new Promise((resolve) => setTimeout(resolve, 100));

@@ -5,6 +5,7 @@
 
 import assert from "node:assert/strict";
 import { pathToFileURL } from "node:url";
+import { WAIT } from "../../drive/engines.mjs";
 import { PAUSE, PROMPT, RESULT } from "../../drive/texts.mjs";
 
 // The tools that only read the tests' lists of states run without a page.
@@ -184,7 +185,7 @@ export async function assertToldUnsupported(tab) {
 
 // Waits until an expression, which may be a promise, holds in the page.
 export async function until(tab, expression, what) {
-  const deadline = Date.now() + 15_000;
+  const deadline = Date.now() + WAIT;
   while (!(await tab.evaluate(expression))) {
     assert.ok(Date.now() < deadline, `${what} never came`);
     await new Promise((resolve) => setTimeout(resolve, 100));
