@@ -347,6 +347,14 @@ async function outcomeOf(mutant) {
     } else if (!by && !options.fast) {
       by = await wholeSuiteKiller(mutant);
     }
+    // So too a test of the whole suite.
+    if (ctests.has(by) && !confirmed.has(by)) {
+      unmutated();
+      if (!(await passesTest(ctests, by))) {
+        throw new Error(`${by} fails on the page without a mutant: mend it first`);
+      }
+      confirmed.add(by);
+    }
   } finally {
     putBack();
   }

@@ -16,12 +16,19 @@ export function ctestsOf(build) {
       const at = pair.indexOf("=");
       return [pair.slice(0, at), pair.slice(at + 1)];
     }));
-    return [entry.name, { command: entry.command, cwd: property("WORKING_DIRECTORY"), environment }];
+    // How CTest judges the test: by what it prints where it says so, else by its status.
+    const judged = {
+      passIf: (property("PASS_REGULAR_EXPRESSION") ?? []).map((pattern) => new RegExp(pattern)),
+      failIf: (property("FAIL_REGULAR_EXPRESSION") ?? []).map((pattern) => new RegExp(pattern)),
+      willFail: property("WILL_FAIL") === true,
+    };
+    return [entry.name, { command: entry.command, cwd: property("WORKING_DIRECTORY"), environment,
+      judged }];
   }));
 }
 
 // Runs the test NAME of CTESTS, those of its tests only whose names match PATTERN where it runs
-// Node's test runner (all with none); resolves with whether it passed.
+// Node's test runner (all with none); resolves with whether it passed, as CTest would judge it.
 export function passesTest(ctests, name, pattern = null) {
   const known = ctests.get(name);
   if (!known) {
@@ -32,10 +39,21 @@ export function passesTest(ctests, name, pattern = null) {
   if (pattern && at >= 0) {
     args.splice(at + 1, 0, `--test-name-pattern=${pattern}`);
   }
+  const { passIf, failIf, willFail } = known.judged;
   return new Promise((done) => {
     const child = spawn(program, args, { cwd: known.cwd, env: { ...process.env, ...known.environment },
-      stdio: "ignore", timeout: 15 * 60_000 });
-    child.on("exit", (status) => done(status === 0));
+      stdio: ["ignore", "pipe", "pipe"], timeout: 15 * 60_000 });
+    let output = "";
+    for (const stream of [child.stdout, child.stderr]) {
+      stream.on("data", (chunk) => {
+        if (passIf.length || failIf.length) output += chunk;
+      });
+    }
+    child.on("close", (status) => {
+      let passed = passIf.length ? passIf.some((pattern) => pattern.test(output)) : status === 0;
+      if (failIf.some((pattern) => pattern.test(output))) passed = false;
+      done(willFail ? !passed : passed);
+    });
     child.on("error", () => done(false));
   });
 }
