@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { readFile } from "node:fs/promises";
+import { readdir, readFile } from "node:fs/promises";
 import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
 import { gzipSync, inflateRawSync } from "node:zlib";
@@ -15,6 +15,7 @@ import { PNG } from "pngjs";
 import * as parts from "../../bundle/page_parts.mjs";
 
 const page = await readFile(process.env.RIDUCI_PAGE, "utf8");
+const app = JSON.parse(await readFile(new URL("../../src/app.json", import.meta.url), "utf8"));
 const hosted = await readFile(join(process.env.RIDUCI_APP, "index.html"), "utf8");
 
 // The page's own pieces, as a browser finds them.
@@ -137,4 +138,11 @@ test("every icon the app names is as sharp as the size it is shown at", async ()
     }
     assert.ok(apart <= size * size / 1000, `${src} differs from its drawing at ${size} pixels in ${apart} pixels`);
   }
+});
+
+test("the app folder holds the files and icons app.json lists, no other, and its worker keeps all but itself", async () => {
+  const icons = app.icons.map((icon) => icon.file);
+  assert.deepEqual((await readdir(process.env.RIDUCI_APP)).sort(), [...app.files, ...icons].sort());
+  assert.deepEqual([...parts.appFiles(app.icons), "index.html", "sw.js"].sort(),
+    [...app.files, ...icons].sort());
 });
