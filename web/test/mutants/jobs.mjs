@@ -3,12 +3,13 @@
 // the tree the round was started in, each other in a git worktree of the same commit kept in the
 // build folder (BUILD/mutants-worker-N), made the first time and brought to the commit after.
 // The round hands the mutants out one at a time, to whichever worker is free, and each worker
-// learns from its own kills; at the end what they learnt is gathered in the build folder.
+// learns from its own kills; at the end what they learnt is gathered in the round's checkout.
 
 import { fork, spawnSync } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { readKillers, writeKillers } from "./killers.mjs";
 
 // This script's place in a checkout, from its top.
 const HERE = "web/test/mutants/run.mjs";
@@ -36,19 +37,18 @@ function workerCheckout(web, build, number) {
   // round's own would have npm install them afresh through it.
   run("cmake", ["--preset", "web"], tree);
   run("cmake", ["--build", "--preset", "web"], tree);
-  return { script: join(tree, HERE), build: join(tree, "build", "web") };
+  return { top: tree, script: join(tree, HERE), build: join(tree, "build", "web") };
 }
 
 // Runs the mutants CHOSEN (none of them equivalent) in JOBS workers; calls RECORD(mutant, by,
 // seconds) as each ends, and resolves once all have. WEB and BUILD: the round's checkout of web/
-// and its build; FAST, the fast pass alone; KILLERS, the file name of what the workers learn.
-export async function inParallel({ web, build, chosen, jobs, fast, killers, record }) {
-  const checkouts = [{ script: ROUND, build }];
+// and its build; FAST, the fast pass alone.
+export async function inParallel({ web, build, chosen, jobs, fast, record }) {
+  const top = join(web, "..");
+  const checkouts = [{ top, script: ROUND, build }];
   for (let number = 1; number < jobs; number += 1) {
     const other = workerCheckout(web, build, number);
-    if (existsSync(join(build, killers))) {
-      writeFileSync(join(other.build, killers), readFileSync(join(build, killers)));
-    }
+    writeKillers(other.top, readKillers(top));
     checkouts.push(other);
   }
   const waiting = [...chosen];
@@ -70,10 +70,6 @@ export async function inParallel({ web, build, chosen, jobs, fast, killers, reco
   })));
   // What each worker learnt, gathered.
   const learnt = {};
-  for (const { build: own } of checkouts) {
-    if (existsSync(join(own, killers))) {
-      Object.assign(learnt, JSON.parse(readFileSync(join(own, killers), "utf8")));
-    }
-  }
-  writeFileSync(join(build, killers), `${JSON.stringify(learnt, null, 1)}\n`);
+  for (const { top: own } of checkouts) Object.assign(learnt, readKillers(own));
+  writeKillers(top, learnt);
 }

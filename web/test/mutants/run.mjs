@@ -4,7 +4,8 @@
 // trees and rules first, then the cycle's keys and taps, the app, the frames), in one browser per
 // engine kept open for the whole round, until one fails. A mutant that no test of the fast pass
 // kills meets the rest of the whole suite, as CTest runs it. The test that killed a mutant in an
-// earlier round is tried first (the build folder keeps them, in mutants-killers.json), then the
+// earlier round is tried first (killers.json keeps them, committed with the code, so that a
+// fresh checkout's round starts from what the last one learnt), then the
 // tests that killed most mutants of the same place (an element's attribute, a rule's property, a
 // line of glue), then of the same file, then the others, so that most mutants meet one or two
 // tests only; each test that kills is run once on the page without a mutant too, so that a
@@ -27,13 +28,14 @@
 
 import "./kept.mjs";
 import { spawnSync } from "node:child_process";
-import { existsSync, readFileSync, renameSync, writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { ctestsOf, passesTest, rebuild } from "../support/ctests.mjs";
 import { collected, runCollected } from "./collected.mjs";
 import { EQUIVALENT, UNSHOWABLE } from "./equivalents.mjs";
+import { readKillers, writeKillers } from "./killers.mjs";
 import { mutants } from "./mutants.mjs";
 
 const web = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -53,7 +55,9 @@ const git = (...args) => {
 };
 // A mutant is applied to the sources themselves, and a tree with changes of its own would mix
 // them with the mutant, or lose them when the source is put back.
-if (git("status", "--porcelain", "--", ".").trim()) {
+// What the round learns of the tests that kill (killers.json) is the one change it makes, and
+// keeps.
+if (git("status", "--porcelain", "--", ".", ":!test/mutants/killers.json").trim()) {
   console.error(`run.mjs: ${web} has uncommitted changes: commit or stash them first`);
   process.exit(2);
 }
@@ -165,11 +169,10 @@ if (!options.worker) {
     return true;
   });
 }
-const KILLERS = "mutants-killers.json";
 if (Number(options.jobs) > 1 && !options.worker) {
   const { inParallel } = await import("./jobs.mjs");
   await inParallel({ web, build, chosen: toMeet, jobs: Number(options.jobs), fast: options.fast,
-    killers: KILLERS, record });
+    record });
   summary();
   process.exit();
 }
@@ -254,14 +257,12 @@ async function passes(test) {
   }
 }
 
-// Which test killed each mutant, by its key, in the rounds before: kept in the build folder, and
-// written again after each kill, so that an interrupted round keeps what it learnt.
-const killersPath = join(build, KILLERS);
-const killers = existsSync(killersPath) ? JSON.parse(readFileSync(killersPath, "utf8")) : {};
+// Which test killed each mutant, by its key, in the rounds before: written again after each
+// kill, so that an interrupted round keeps what it learnt.
+const killers = readKillers(join(web, ".."));
 function learnt(mutant, by) {
   killers[mutant.key] = by;
-  writeFileSync(`${killersPath}.new`, `${JSON.stringify(killers, null, 1)}\n`);
-  renameSync(`${killersPath}.new`, killersPath);
+  writeKillers(join(web, ".."), killers);
 }
 // Where in its file a mutant's edit is, from its key: the element and attribute, the rule and
 // property, the line of glue, or the part of what the build writes.
