@@ -14,7 +14,25 @@ const OWN_SUBMIT = "a submit event that the page dispatches itself has no defaul
   "nothing reads whether it was cancelled: cancelable or not, it sends the same line";
 const SUBMIT_LINE = 'on "lineForm.dispatchEvent(new Event("submit", { cancelable: ..."';
 
+// Attributes that the page reads for their presence alone: the run with an error (the style's
+// [data-errore]), a form sent before the main script ran ("inviata" in its dataset).
+const PRESENCE = "the attribute is read for its presence alone, by the style or the glue: its value " +
+  "shows nowhere and changes nothing";
+
 export const EQUIVALENT = {
+  'src/console.js: StringLiteral "" to "Stryker was here!" on "run.element.dataset.errore = "";"': PRESENCE,
+  'src/start.js: StringLiteral "" to "Stryker was here!" on "event.target.setAttribute("data-inviata", "");"':
+    PRESENCE,
+  // The policy's function gives the worker's address whatever it is asked with.
+  'src/console.js: StringLiteral "" to "Stryker was here!" on "return window.trustedTypes.createPolicy("riduci", { creat..."':
+    "the policy's createScriptURL returns sw.js whatever address it is given, so what it is given " +
+    "changes nothing",
+  // Where the page's own script is refused, the root loses its one class, avviato, which is all
+  // the style and the first script ask of it.
+  'src/start.js: StringLiteral "" to "Stryker was here!" on "root.className = "";"':
+    "the root's classes are read only for avviato, which the page's style and first script ask of " +
+    "it: any other class, or none, reads the same",
+
   [`src/console.js: ObjectLiteral { cancelable: true } to {} ${SUBMIT_LINE}`]: OWN_SUBMIT,
   [`src/console.js: BooleanLiteral true to false ${SUBMIT_LINE}`]: OWN_SUBMIT,
   [`src/console.js: ObjectLiteral { cancelable: true } to {} ${SUBMIT_LINE} (2)`]: OWN_SUBMIT,
