@@ -20,6 +20,11 @@ const PRESENCE = "the attribute is read for its presence alone, by the style or 
   "shows nowhere and changes nothing";
 
 export const EQUIVALENT = {
+  // The field is found by its id, and its form is never sent anywhere: its name is read by no code,
+  // and with autocomplete off no browser keeps what was typed under it.
+  "src/page.html: <input name> removed": "the field's name is read by nothing: the page finds the " +
+    "field by its id, never sends its form, and has the browser keep no history of it",
+  "src/page.html: <input type> removed": "text is the type of an input that names none",
   'src/console.js: StringLiteral "" to "Stryker was here!" on "run.element.dataset.errore = "";"': PRESENCE,
   'src/start.js: StringLiteral "" to "Stryker was here!" on "event.target.setAttribute("data-inviata", "");"':
     PRESENCE,
