@@ -25,6 +25,8 @@ export const EQUIVALENT = {
   "src/page.html: <input name> removed": "the field's name is read by nothing: the page finds the " +
     "field by its id, never sends its form, and has the browser keep no history of it",
   "src/page.html: <input type> removed": "text is the type of an input that names none",
+  'src/page.html: <input autocapitalize> "off" to "none"': "none is another name for off",
+  "src/page.html: <button type> removed": "submit is the type of a button that names none",
   'src/console.js: StringLiteral "" to "Stryker was here!" on "run.element.dataset.errore = "";"': PRESENCE,
   'src/start.js: StringLiteral "" to "Stryker was here!" on "event.target.setAttribute("data-inviata", "");"':
     PRESENCE,
