@@ -17,7 +17,7 @@ import { spawnSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { ctestsOf, passesTest, rebuild } from "../support/ctests.mjs";
+import { ctestsOf, onInterrupt, passesTest, rebuild } from "../support/ctests.mjs";
 import { faults } from "./faults.mjs";
 
 const web = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -59,13 +59,7 @@ function putBack() {
     applied = null;
   }
 }
-for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
-  process.on(signal, () => {
-    putBack();
-    console.error(`\nrun.mjs: interrupted; the source is put back as it was`);
-    process.exit(130);
-  });
-}
+onInterrupt(putBack);
 
 const chosen = only.length ? faults.filter((fault) => only.includes(fault.id)) : faults;
 const survivors = [];

@@ -32,7 +32,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
-import { ctestsOf, passesTest, rebuild } from "../support/ctests.mjs";
+import { ctestsOf, onInterrupt, passesTest, rebuild } from "../support/ctests.mjs";
 import { collected, runCollected } from "./collected.mjs";
 import { EQUIVALENT, UNSHOWABLE } from "./equivalents.mjs";
 import { readKillers, writeKillers } from "./killers.mjs";
@@ -214,13 +214,7 @@ function unmutated() {
     sourceChanged = false;
   }
 }
-for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
-  process.on(signal, () => {
-    putBack();
-    console.error(`\nrun.mjs: interrupted; the source is put back as it was`);
-    process.exit(130);
-  });
-}
+onInterrupt(putBack);
 
 // Every browser test, in each engine, each with the browser it runs in, kept open.
 const { engines } = await import("../../drive/engines.mjs");

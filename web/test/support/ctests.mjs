@@ -65,3 +65,15 @@ export function rebuild(build) {
     throw new Error(`the build failed:\n${built.stdout}${built.stderr}`);
   }
 }
+
+// Calls PUT_BACK, which puts the sources back as they were, when a round is interrupted, then
+// ends it.
+export function onInterrupt(putBack) {
+  for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+    process.on(signal, () => {
+      putBack();
+      console.error(`\nrun.mjs: interrupted; the source is put back as it was`);
+      process.exit(130);
+    });
+  }
+}
