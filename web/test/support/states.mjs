@@ -15,12 +15,15 @@ import {
 } from "./page.mjs";
 
 // A laptop's window; a classroom's projector or a wide screen; a phone and a tablet held upright,
-// the smallest phone a pupil may have, and a phone held sideways.
+// the smallest phone a pupil may have, and a phone held sideways; and the part of a phone's
+// screen that its keyboard leaves the page, where the keyboard resizes the page, as Firefox and
+// older Chrome do on Android (the rest of the screen's 844 pixels is the keyboard's).
 const WINDOW = { width: 1024, height: 640 };
 const PROJECTOR = { width: 1920, height: 1080 };
 const PHONE = { width: 390, height: 844 };
 const SMALLEST_PHONE = { width: 320, height: 568 };
 const PHONE_SIDEWAYS = { width: 844, height: 390 };
+const PHONE_KEYBOARD = { width: 390, height: 500 };
 const TABLET = { width: 820, height: 1180 };
 
 // A touch screen where the engine has one to emulate; elsewhere the page's rule for a finger is
@@ -84,6 +87,14 @@ export const states = [
   // A phone whose screen the runs have filled, at the next prompt: the field, on the line below
   // the prompt's last, brought in as far as it needs.
   { name: "phone-filled", touch: true, view: (engine) => touched(engine, PHONE),
+    reach: async (tab) => {
+      await asOnAPhone(tab);
+      for (let run = 0; run < 4; run += 1) {
+        await severalRuns(tab);
+      }
+    } },
+  // The same with the keyboard up: the field and the prompt's last line above it.
+  { name: "phone-keyboard", touch: true, view: (engine) => touched(engine, PHONE_KEYBOARD),
     reach: async (tab) => {
       await asOnAPhone(tab);
       for (let run = 0; run < 4; run += 1) {
