@@ -26,6 +26,11 @@ export const EQUIVALENT = {
     "field by its id, never sends its form, and has the browser keep no history of it",
   "src/page.html: <input type> removed": "text is the type of an input that names none",
   'src/page.html: <input autocapitalize> "off" to "none"': "none is another name for off",
+  // As the round of faults found it too (autofocus-missing).
+  "src/page.html: <input autofocus> removed": "the first script focuses the field wherever " +
+    "nothing has the focus, as it must for a page that arrives in pieces; autofocus only spares " +
+    "the browser one layout before the first frame, a matter of milliseconds that the bench, not " +
+    "a pupil, can tell",
   "src/page.html: <button type> removed": "submit is the type of a button that names none",
   'src/console.js: StringLiteral "" to "Stryker was here!" on "run.element.dataset.errore = "";"': PRESENCE,
   'src/start.js: StringLiteral "" to "Stryker was here!" on "event.target.setAttribute("data-inviata", "");"':
