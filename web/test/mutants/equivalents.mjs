@@ -55,5 +55,14 @@ export const EQUIVALENT = {
     RELEASED_ONCE,
 };
 
+// A mouse pointer over the button: a hand, which says it can be pressed. No engine here draws the
+// pointer into its pictures, or says which it is in its accessibility tree; a person moving a
+// mouse over the button in a browser on a desktop shows it.
+const POINTER = "the pointer over the button is no longer a hand: no engine here draws the " +
+  "pointer in a picture, or names it in its tree; a person with a mouse over the button sees it";
+
 export const UNSHOWABLE = {
+  "src/page.css: .riga button { cursor } removed": POINTER,
+  "src/page.css: .riga button { cursor } pointer to auto": POINTER,
+  "src/page.css: .riga button { cursor } pointer to default": POINTER,
 };
