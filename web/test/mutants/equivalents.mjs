@@ -26,6 +26,9 @@ export const EQUIVALENT = {
     "field by its id, never sends its form, and has the browser keep no history of it",
   "src/page.html: <input type> removed": "text is the type of an input that names none",
   'src/page.html: <input autocapitalize> "off" to "none"': "none is another name for off",
+  'src/console.js: OptionalChaining event.clipboardData?.getData to event.clipboardData.getData on "const lines = (event.clipboardData?.getData("text") ?? ""..."':
+    "every paste a pupil makes carries its clipboard data, in every engine; only a page's own " +
+    "script could send a paste event without it",
   // As the round of faults found it too (autofocus-missing).
   "src/page.html: <input autofocus> removed": "the first script focuses the field wherever " +
     "nothing has the focus, as it must for a page that arrives in pieces; autofocus only spares " +
