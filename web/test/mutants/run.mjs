@@ -111,6 +111,13 @@ function changedSince(ref) {
 
 rebuild(build);
 let chosen = await mutants(web, build);
+// A listed mutant that the sources no longer make is a reason kept for nothing.
+const made = new Set(chosen.map((mutant) => mutant.key));
+const stale = [...Object.keys(EQUIVALENT), ...Object.keys(UNSHOWABLE)].filter((key) => !made.has(key));
+if (stale.length) {
+  console.error(`run.mjs: equivalents.mjs lists mutants the sources no longer make:\n  ${stale.join("\n  ")}`);
+  process.exit(2);
+}
 if (options.since) {
   chosen = chosen.filter(changedSince(options.since === "release" ? lastRelease() : options.since));
 }
