@@ -29,6 +29,9 @@ export const EQUIVALENT = {
   'src/console.js: OptionalChaining event.clipboardData?.getData to event.clipboardData.getData on "const lines = (event.clipboardData?.getData("text") ?? ""..."':
     "every paste a pupil makes carries its clipboard data, in every engine; only a page's own " +
     "script could send a paste event without it",
+  'src/console.js: StringLiteral "" to "Stryker was here!" on "const lines = (event.clipboardData?.getData("text") ?? ""..."':
+    "getData gives a string, empty where the clipboard holds no text, never null: the default " +
+    "after ?? is never taken",
   // As the round of faults found it too (autofocus-missing).
   "src/page.html: <input autofocus> removed": "the first script focuses the field wherever " +
     "nothing has the focus, as it must for a page that arrives in pieces; autofocus only spares " +
@@ -64,7 +67,15 @@ export const EQUIVALENT = {
 const POINTER = "the pointer over the button is no longer a hand: no engine here draws the " +
   "pointer in a picture, or names it in its tree; a person with a mouse over the button sees it";
 
+// The style's fallback for Safari before 15.4, which knows overflow-wrap: break-word but not
+// anywhere, the value every other engine here takes.
+const OLD_SAFARI = "only Safari before 15.4 (iOS 15.0 to 15.3) reads this declaration, and there " +
+  "a word too long for its line would run out of the window; no engine here is that old";
+
 export const UNSHOWABLE = {
+  "src/page.css: .terminale { overflow-wrap } removed": OLD_SAFARI,
+  "src/page.css: .terminale { overflow-wrap } break-word to normal": OLD_SAFARI,
+  "src/page.css: .terminale { overflow-wrap } break-word to anywhere": OLD_SAFARI,
   "src/page.css: .riga button { cursor } removed": POINTER,
   "src/page.css: .riga button { cursor } pointer to auto": POINTER,
   "src/page.css: .riga button { cursor } pointer to default": POINTER,
