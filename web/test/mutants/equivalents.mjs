@@ -32,6 +32,13 @@ export const EQUIVALENT = {
   'src/console.js: StringLiteral "" to "Stryker was here!" on "const lines = (event.clipboardData?.getData("text") ?? ""..."':
     "getData gives a string, empty where the clipboard holds no text, never null: the default " +
     "after ?? is never taken",
+  // break-word and anywhere break a word too long for its line alike; they differ only in the
+  // narrowest a box may shrink to fit its text, and no box of the page shrinks to fit its text.
+  "src/page.css: .terminale { overflow-wrap } removed (2)": "break-word, the declaration before, " +
+    "then holds, and breaks a long word in a box of the page just as anywhere does",
+  "src/page.css: .terminale { overflow-wrap } anywhere to break-word": "break-word breaks a long " +
+    "word in a box of the page just as anywhere does; they differ only in a box that shrinks to " +
+    "fit its text, and the page has none",
   // As the round of faults found it too (autofocus-missing).
   "src/page.html: <input autofocus> removed": "the first script focuses the field wherever " +
     "nothing has the focus, as it must for a page that arrives in pieces; autofocus only spares " +
@@ -73,6 +80,11 @@ const OLD_SAFARI = "only Safari before 15.4 (iOS 15.0 to 15.3) reads this declar
   "a word too long for its line would run out of the window; no engine here is that old";
 
 export const UNSHOWABLE = {
+  // Seen: pasted as "4\r6\r", such text reaches the page in every engine here as "4\n6\n".
+  'src/console.js: Regex /\\r\\n?|\\n/ to /\\r\\n|\\n/ on "const lines = (event.clipboardData?.getData("text") ?? ""..."':
+    "lines that end in a carriage return alone, as old Mac programs write them, would run " +
+    "together; but every engine here hands the page such a paste with its line ends made " +
+    "newlines, so no test here can paste them",
   "src/page.css: .terminale { overflow-wrap } removed": OLD_SAFARI,
   "src/page.css: .terminale { overflow-wrap } break-word to normal": OLD_SAFARI,
   "src/page.css: .terminale { overflow-wrap } break-word to anywhere": OLD_SAFARI,
