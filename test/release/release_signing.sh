@@ -155,12 +155,15 @@ echo "  gpg accepts SHA256SUMS.asc, and the sums check"
 if [ -n "$windows_build" ]; then
   # The program's own test, as CTest runs it there, on the signed program instead.
   python3 - "$windows_build" "$signed/riduci.exe" <<'PY' || fail "the signed program fails its tests under Wine"
-import json, subprocess, sys
+import json, os, subprocess, sys
 build, program = sys.argv[1:]
 listing = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"],
                          check=True, capture_output=True, text=True).stdout
-command = next(test["command"] for test in json.loads(listing)["tests"] if test["name"] == "program")
-sys.exit(subprocess.run(command[:-1] + [program]).returncode)
+test = next(test for test in json.loads(listing)["tests"] if test["name"] == "program")
+environment = next((property["value"] for property in test.get("properties", [])
+                    if property["name"] == "ENVIRONMENT"), [])
+env = {**os.environ, **dict(pair.split("=", 1) for pair in environment)}
+sys.exit(subprocess.run(test["command"][:-1] + [program], env=env).returncode)
 PY
   echo "  the signed program passes its tests under Wine"
 fi
