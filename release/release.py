@@ -45,9 +45,9 @@ SOURCE = pathlib.Path(__file__).resolve().parent.parent
 
 def packaging_module(name):
     """The packaging's own NAME.py, which the build runs too."""
-    spec = importlib.util.spec_from_file_location(name, SOURCE / "packaging" / f"{name}.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(name, SOURCE / "packaging" / f"{name}.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
