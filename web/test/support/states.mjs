@@ -64,6 +64,14 @@ async function severalRuns(tab) {
   await fieldFocused(tab);
 }
 
+// On a phone, the screen filled by the runs, at the next prompt.
+async function filledOnAPhone(tab) {
+  await asOnAPhone(tab);
+  for (let run = 0; run < 4; run += 1) {
+    await severalRuns(tab);
+  }
+}
+
 export const states = [
   { name: "prompt", view: () => WINDOW, reach: async () => {} },
   { name: "typed", view: () => WINDOW, reach: (tab) => tab.typeKeys("12 18") },
@@ -87,20 +95,10 @@ export const states = [
   // A phone whose screen the runs have filled, at the next prompt: the field, on the line below
   // the prompt's last, brought in as far as it needs.
   { name: "phone-filled", touch: true, view: (engine) => touched(engine, PHONE),
-    reach: async (tab) => {
-      await asOnAPhone(tab);
-      for (let run = 0; run < 4; run += 1) {
-        await severalRuns(tab);
-      }
-    } },
+    reach: filledOnAPhone },
   // The same with the keyboard up: the field and the prompt's last line above it.
   { name: "phone-keyboard", touch: true, view: (engine) => touched(engine, PHONE_KEYBOARD),
-    reach: async (tab) => {
-      await asOnAPhone(tab);
-      for (let run = 0; run < 4; run += 1) {
-        await severalRuns(tab);
-      }
-    } },
+    reach: filledOnAPhone },
   { name: "smallest-phone", touch: true, view: (engine) => touched(engine, SMALLEST_PHONE),
     reach: async (tab) => { await asOnAPhone(tab); await errorAtPause(tab); } },
   { name: "phone-sideways", touch: true, view: (engine) => touched(engine, PHONE_SIDEWAYS),
