@@ -6,9 +6,34 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { test } from "node:test";
+import { pathToFileURL } from "node:url";
+import { PNG } from "pngjs";
 import {
-  errorShown, fieldFocused, open, openAtPrompt, pageUrl, PROMPT, reduce, type, waitForRuns,
+  box, errorShown, fieldFocused, open, openAtPrompt, pageUrl, PROMPT, reduce, REDUCED, type,
+  waitForRuns,
 } from "../support/page.mjs";
+
+// The pixels that differ between two pictures of the window in a band around a box, as wide as
+// the widest ring the page draws and its offset: where a ring around the box would show.
+function changedAround(before, after, { x, y, width, height, windowWidth }) {
+  const [one, other] = [before, after].map((bytes) => PNG.sync.read(bytes));
+  const scale = one.width / windowWidth;
+  const band = Math.ceil(8 * scale);
+  // A pixel the box's edge passes through is the box's own.
+  const [left, top] = [Math.floor(x * scale), Math.floor(y * scale)];
+  const [right, bottom] = [Math.ceil((x + width) * scale), Math.ceil((y + height) * scale)];
+  let changed = 0;
+  const [firstRow, lastRow] = [Math.max(0, top - band), Math.min(one.height, bottom + band)];
+  const [firstColumn, lastColumn] = [Math.max(0, left - band), Math.min(one.width, right + band)];
+  for (let row = firstRow; row < lastRow; row += 1) {
+    for (let column = firstColumn; column < lastColumn; column += 1) {
+      const inside = column >= left && column < right && row >= top && row < bottom;
+      const at = (row * one.width + column) * 4;
+      if (!inside && one.data.readUInt32BE(at) !== other.data.readUInt32BE(at)) changed += 1;
+    }
+  }
+  return changed;
+}
 
 export function register(session) {
   test("what a screen reader reads: a title and a heading that say what the page does, a named log of the program's words alone", async (t) => {
@@ -42,6 +67,25 @@ export function register(session) {
       return [style.outlineStyle, parseFloat(style.outlineWidth) >= 2, style.outlineColor];
     })()`);
     assert.deepEqual(ring, ["solid", true, "rgb(255, 209, 102)"]);
+  });
+
+  // The button keeps a mouse's focus until the program answers, which on a slow device takes a
+  // while: the tests' copy of the page whose module is ready only when released is that device.
+  test("a pupil who clicks Invio sees no ring around it, which only the keyboard's focus shows", async (t) => {
+    const tab = await open(t, session.browser, pathToFileURL(process.env.RIDUCI_HELD_PAGE).href);
+    await waitForRuns(tab, [PROMPT]);
+    await fieldFocused(tab);
+    await tab.typeKeys("12 18");
+    const button = await box(tab, "#invio");
+    await tab.clickAt(button.x + button.width / 2, button.y + button.height / 2);
+    await waitForRuns(tab, [`${PROMPT}12 18\n`]);
+    // Clicked, then with nothing focused: around the button, the two pictures are one.
+    const clicked = await tab.picture();
+    await tab.evaluate(`document.activeElement.blur()`);
+    assert.equal(changedAround(clicked, await tab.picture(), await box(tab, "#invio")), 0,
+      "the clicked button shows a ring");
+    await tab.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);
+    await waitForRuns(tab, [REDUCED]);
   });
 
   test("axe finds no accessibility violation: at the prompt, after a result, at an error's pause, on a phone", async (t) => {
