@@ -104,7 +104,9 @@ export function appLinks(hosted, icons) {
 
 // The app's manifest, in Italian, with riduci's DESCRIPTION and the ICONS a manifest lists. Its
 // scope is the folder it is served from, so that a school that puts riduci at /riduci/ keeps the
-// rest of its site outside the app.
+// rest of its site outside the app. So is its identity: a browser takes an app's id from its
+// start, the folder, where the manifest names none, and an id the manifest names is read from
+// the site's root, which would make every app of a school's site that did the same one app.
 export function manifest(description, icons) {
   return {
     name: "riduci",
@@ -112,7 +114,6 @@ export function manifest(description, icons) {
     description,
     lang: "it",
     dir: "ltr",
-    id: "./",
     start_url: "./",
     scope: "./",
     display: "standalone",

@@ -16,7 +16,8 @@
 //   shownText() and visible(selector), read without the page's scripts;
 // - slowdown: the processor slowed that many times ({ slowdown: N });
 // - forcedColours: the tab's forcedColours(on), high contrast as Windows gives it;
-// - appChecks: the tab's appErrors(), what the browser finds wrong with the page as an app;
+// - appChecks: the tab's appErrors(), what the browser finds wrong with the page as an app, and
+//   appManifest(), the app as the browser reads it to install;
 // - screenshot: the tab's screenshot(path), of the whole page;
 // - textSize: the tab's textSize(pixels), the browser's default text size;
 // - accessibilityTree: the tab's accessibilityTree(), what a screen reader is given;
@@ -258,6 +259,13 @@ class ChromiumTab extends ProtocolTab {
     const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
     const { errors } = await session.send("Page.getAppManifest");
     return [...installabilityErrors, ...errors];
+  }
+
+  // The app as Chromium takes it to install: its manifest as the browser reads it, with what the
+  // manifest leaves out filled in and what it gets wrong left out.
+  async appManifest() {
+    const session = await this.context.newCDPSession(this.page);
+    return (await session.send("Page.getAppManifest")).manifest;
   }
 
   async screenshot(path) {

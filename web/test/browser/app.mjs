@@ -36,6 +36,35 @@ export function register(session) {
     await assertNoErrors(tab);
   });
 
+  // What the browser installs, as it reads the manifest: the name and words an install shows, a
+  // window of its own on black, the icons it chooses among, and the folder the app is.
+  (engine.can.appChecks ? test : test.skip)("installed from a folder of a site, the app is riduci, in a window of its own on black, and that folder alone", async (t) => {
+    const server = await served(t);
+    // Installed from the address a site's link gave, the app is still the folder.
+    const tab = await open(t, session.browser, `${server.url}index.html?da=registro`);
+    await waitForRuns(tab, [PROMPT]);
+    const black = "rgba(0,0,0,1)";
+    assert.deepEqual(await tab.appManifest(), {
+      name: "riduci",
+      description: "Riduce una frazione ai minimi termini",
+      display: "kStandalone",
+      backgroundColor: black,
+      themeColor: black,
+      // Another app in another folder of the same site is another app.
+      id: server.url,
+      startUrl: server.url,
+      scope: server.url,
+      icons: [
+        ["icon-192.png", "192x192", "image/png"],
+        ["icon-512.png", "512x512", "image/png"],
+        ["icon-maskable-512.png", "512x512", "image/png"],
+        ["riduci.svg", "0x0", "image/svg+xml"],
+      ].map(([file, sizes, type]) => ({ url: `${server.url}${file}`, sizes, type })),
+      orientation: "DEFAULT",
+      preferRelatedApplications: false,
+    });
+  });
+
   test("an error from the host does not replace the kept page, which opens offline", async (t) => {
     const server = await served(t);
     const visit = await visitApp(t, session.browser, server);

@@ -19,6 +19,14 @@ const SUBMIT_LINE = 'on "lineForm.dispatchEvent(new Event("submit", { cancelable
 const PRESENCE = "the attribute is read for its presence alone, by the style or the glue: its value " +
   "shows nowhere and changes nothing";
 
+const MANIFEST = "built:app/manifest.webmanifest: manifest";
+const ITALIAN_LEFT_TO_RIGHT = "the name and the description are Italian words, which auto, the " +
+  "default, reads left to right as ltr does";
+
+// How a phone's home screen shows the app beyond its name and icon, which no engine here makes.
+const HOME_SCREEN = "no engine here adds the app to a home screen, and Chromium's reading of the " +
+  "manifest leaves this out; a phone or tablet that installs the app shows it";
+
 export const EQUIVALENT = {
   // The field is found by its id, and its form is never sent anywhere: its name is read by no code,
   // and with autocomplete off no browser keeps what was typed under it.
@@ -58,6 +66,24 @@ export const EQUIVALENT = {
     "the root's classes are read only for avviato, which the page's style and first script ask of " +
     "it: any other class, or none, reads the same",
 
+  // font is inherited, longhand by longhand: unset is inherit for every one of them.
+  "src/page.css: .riga input, .riga button { font } inherit to unset": "font and every longhand " +
+    "it sets are inherited properties, for which unset is inherit",
+  // In the tests' copy RIDUCI_HELD is true, and the mutant changes nothing there; in the pupils'
+  // page released is false.
+  'src/console.js: ConditionalExpression RIDUCI_HELD to true on "if (RIDUCI_HELD) {"':
+    "in the pupils' page, released is false, and awaiting it costs one turn of the page's " +
+    "promises before a module that the first step awaits anyway",
+  // What a manifest leaves out, the browser takes from what it names: the same here.
+  [`${MANIFEST} short_name removed`]: "a home screen then labels the icon with the name, which " +
+    "is riduci too",
+  [`${MANIFEST} scope removed`]: "the scope is then the folder of the app's start, which is the " +
+    "folder the scope names",
+  [`${MANIFEST} dir removed`]: ITALIAN_LEFT_TO_RIGHT,
+  [`${MANIFEST} dir to auto`]: ITALIAN_LEFT_TO_RIGHT,
+  [`${MANIFEST} categories removed`]: "no browser or home screen shows an app's categories: only " +
+    "the catalogues of app stores read them, and riduci is in none",
+
   [`src/console.js: ObjectLiteral { cancelable: true } to {} ${SUBMIT_LINE}`]: OWN_SUBMIT,
   [`src/console.js: BooleanLiteral true to false ${SUBMIT_LINE}`]: OWN_SUBMIT,
   [`src/console.js: ObjectLiteral { cancelable: true } to {} ${SUBMIT_LINE} (2)`]: OWN_SUBMIT,
@@ -88,6 +114,18 @@ export const UNSHOWABLE = {
   "src/page.css: .terminale { overflow-wrap } removed": OLD_SAFARI,
   "src/page.css: .terminale { overflow-wrap } break-word to normal": OLD_SAFARI,
   "src/page.css: .terminale { overflow-wrap } break-word to anywhere": OLD_SAFARI,
+  [`${MANIFEST} lang removed`]: `the language a phone's screen reader reads the app's name in: ${HOME_SCREEN}`,
+  [`${MANIFEST} lang to en`]: `the language a phone's screen reader reads the app's name in: ${HOME_SCREEN}`,
+  [`${MANIFEST} dir to rtl`]: `the name and description aligned to the right: ${HOME_SCREEN}`,
+  // The plain icons lose their corners to the home screen's shape, or the maskable one shows its
+  // margin as a smaller icon inside the shape.
+  [`${MANIFEST} icon 0 purpose to maskable`]: `a plain icon cropped to the home screen's shape: ${HOME_SCREEN}`,
+  [`${MANIFEST} icon 1 purpose to maskable`]: `a plain icon cropped to the home screen's shape: ${HOME_SCREEN}`,
+  [`${MANIFEST} icon 3 purpose to maskable`]: `a plain icon cropped to the home screen's shape: ${HOME_SCREEN}`,
+  [`${MANIFEST} icon 2 purpose to any`]: `the maskable icon shown whole, small inside the home screen's shape: ${HOME_SCREEN}`,
+  // Only Safari on an iPhone or iPad reads this link, as it adds a page to the home screen.
+  "built:app/index.html: <link rel> removed (3)": "an iPhone or iPad puts a picture of the page on " +
+    "its home screen instead of riduci's icon; no engine here adds a page to a home screen",
   "src/page.css: .riga button { cursor } removed": POINTER,
   "src/page.css: .riga button { cursor } pointer to auto": POINTER,
   "src/page.css: .riga button { cursor } pointer to default": POINTER,

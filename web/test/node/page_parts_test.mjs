@@ -46,7 +46,7 @@ test("the app is the folder it is served from, with its plain and maskable icons
     ["riduci", "riduci", "Riduce una frazione ai minimi termini", "ltr", ["education"]],
   );
   assert.deepEqual([manifest.background_color, manifest.theme_color], ["#000000", "#000000"]);
-  assert.deepEqual([manifest.id, manifest.start_url, manifest.scope], ["./", "./", "./"]);
+  assert.deepEqual([manifest.id, manifest.start_url, manifest.scope], [undefined, "./", "./"]);
   assert.deepEqual([manifest.lang, manifest.display], ["it", "standalone"]);
   // A purpose of "any" is a manifest's default, so the manifest leaves it out.
   assert.deepEqual(manifest.icons, [
