@@ -149,29 +149,44 @@ class TerminalTestCase(unittest.TestCase):
         if not self.shows(text, timeout):
             self.fail(f"{text!r} never appeared; the screen shows {self.screen!r}")
 
+    def sleeping_in(self, channels):
+        """Whether the program sleeps in one of these kernel functions with no signal pending."""
+        try:
+            with open(f"/proc/{self.pid}/wchan") as wchan, open(f"/proc/{self.pid}/status") as st:
+                waiting_in, fields = wchan.read(), dict(
+                    line.split(":", 1) for line in st.read().splitlines())
+        except FileNotFoundError:
+            self.fail("the program ended")
+        pending = int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
+        state = fields["State"].split()[0]
+        self.assertNotIn(state, ("Z", "X"), "the program ended")
+        # Where the kernel hides its wait channels (it shows 0), asleep is the best sign.
+        sleeping = (waiting_in.split(".")[0] in channels or waiting_in == "0" and state == "S")
+        return sleeping and pending == 0
+
     def wait_until_sleeping_in(self, channels):
         """Waits until the program sleeps in one of these kernel functions with no signal
         pending, so that what the test does next finds it there and not on its way."""
         deadline = time.monotonic() + 10
-        while True:
-            try:
-                with open(f"/proc/{self.pid}/wchan") as wchan, \
-                        open(f"/proc/{self.pid}/status") as st:
-                    waiting_in, fields = wchan.read(), dict(
-                        line.split(":", 1) for line in st.read().splitlines())
-            except FileNotFoundError:
-                self.fail("the program ended")
-            pending = int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
-            state = fields["State"].split()[0]
-            self.assertNotIn(state, ("Z", "X"), "the program ended")
-            # Where the kernel hides its wait channels (it shows 0), asleep is the best sign.
-            sleeping = (waiting_in.split(".")[0] in channels or
-                        waiting_in == "0" and state == "S")
-            if sleeping and pending == 0:
-                return
+        while not self.sleeping_in(channels):
             self.assertLess(time.monotonic(), deadline,
-                            f"the program never slept in {channels} (it is in {waiting_in})")
+                            f"the program never slept in {channels}")
             time.sleep(0.002)
+
+    def first_pieces_in_time(self, pieces):
+        """Writes the first pieces of a key as a slow connection brings them: each once the
+        program has taken the one before and waits for the rest. Returns whether all came within
+        half of that wait from the key's first byte, so that the last piece, written next, is
+        sure to come within it too; a busy machine may take longer, and the test then tries
+        again."""
+        first = time.monotonic()
+        for piece in pieces:
+            os.write(self.master, piece)
+            while not self.sleeping_in(POLLING):
+                if time.monotonic() - first >= REST_OF_KEY / 2:
+                    return False
+                time.sleep(0.001)
+        return time.monotonic() - first < REST_OF_KEY / 2
 
     def wait_until_reading(self):
         self.wait_until_sleeping_in(READING)

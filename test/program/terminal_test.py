@@ -36,18 +36,20 @@ class OnATerminal(TerminalTestCase):
                 (b"\x1b[A",), (b"\x1b", b"[A"), (b"\x1bO", b"P"), (b"incollato " * 300,)]
         for key in keys:
             with self.subTest(key=key[0][:10]):
-                if key != keys[0]:
-                    self.restart()
-                self.read_until(PROMPT)
-                self.assert_still_waiting()
-                os.write(self.master, b"12 18\n")
-                self.read_until(PAUSE)
-                self.assertEqual(self.screen,
-                                 PROMPT + b"12 18\r\n" + RESULT + b"2/3\r\n" + PAUSE)
-                self.assert_still_waiting()
-                for piece in key[:-1]:
-                    os.write(self.master, piece)
-                    time.sleep(0.01)
+                for attempt in range(5):
+                    if key != keys[0] or attempt:
+                        self.restart()
+                    self.read_until(PROMPT)
+                    self.assert_still_waiting()
+                    os.write(self.master, b"12 18\n")
+                    self.read_until(PAUSE)
+                    self.assertEqual(self.screen,
+                                     PROMPT + b"12 18\r\n" + RESULT + b"2/3\r\n" + PAUSE)
+                    self.assert_still_waiting()
+                    if self.first_pieces_in_time(key[:-1]):
+                        break
+                else:
+                    self.fail("this machine never sent a key's pieces within the wait for them")
                 self.assert_key_ends_the_pause(key[-1])
 
     def test_a_key_typed_before_the_pause_does_not_end_it(self):
