@@ -187,9 +187,16 @@ export function register(session) {
 
   // Only an engine that runs a script before the page's own can take an API away from it.
   const beforeThePage = engine.can.beforeThePage ? test : test.skip;
+  // Each API the page checks for, taken away alone; a browser that lacks a part of WebAssembly
+  // has its object all the same.
   for (const [lacking, removal] of [
     ["BigInt", "delete window.BigInt"],
     ["WebAssembly", "delete window.WebAssembly"],
+    ["WebAssembly.compile", "delete WebAssembly.compile"],
+    ["WebAssembly.instantiate", "delete WebAssembly.instantiate"],
+    ["Promise", "delete window.Promise"],
+    ["TextEncoder", "delete window.TextEncoder"],
+    ["TextDecoder", "delete window.TextDecoder"],
   ]) {
     beforeThePage(`without ${lacking}, the page says in Italian that this browser cannot run riduci`, async (t) => {
       const tab = await open(t, session.browser, pageUrl, { before: removal });

@@ -74,6 +74,17 @@ export const EQUIVALENT = {
   'src/console.js: ConditionalExpression RIDUCI_HELD to true on "if (RIDUCI_HELD) {"':
     "in the pupils' page, released is false, and awaiting it costs one turn of the page's " +
     "promises before a module that the first step awaits anyway",
+  // What the first script asks of the browser, and of a refusal by the page's policy.
+  'src/start.js: Regex /^script-src/ to /script-src/ on "if (!window.riduciAvviato && /^script-src/.test(event.vio..."':
+    "no directive of a policy holds script-src in its name but at its start",
+  'src/start.js: ConditionalExpression typeof WebAssembly === "object" to true on "typeof WebAssembly === "object" &&"':
+    "without WebAssembly, reading its compile throws, and the check's catch says that the " +
+    "browser cannot run riduci, as the check would",
+  'src/start.js: BlockStatement { return false; } to {} on "} catch (error) {"':
+    "the catch then gives undefined, which the check's caller takes as false alike",
+  'src/start.js: BooleanLiteral false to true on "return false;"': "nothing in the check throws, " +
+    "in any browser: typeof takes a name that is not there, and WebAssembly's members are read " +
+    "only once it is there; the catch is a guard that no browser reaches",
   // What a manifest leaves out, the browser takes from what it names: the same here.
   [`${MANIFEST} short_name removed`]: "a home screen then labels the icon with the name, which " +
     "is riduci too",
