@@ -167,6 +167,9 @@ export function register(session) {
     await typeInFocus(tab, "12 18");
     await tab.waitFor(`"inviata" in document.getElementById("riga").dataset`);
     assert.equal(await tab.evaluate(`document.readyState`), "loading");
+    // Meanwhile the prompt shows, and the message that riduci did not start does not.
+    assert.deepEqual(await tab.evaluate(`["terminale", "non-avviato"].map((id) =>
+      document.getElementById(id).getClientRects().length > 0)`), [true, false]);
     server.release();
     await waitForRuns(tab, [REDUCED]);
     await assertNoErrors(tab);
