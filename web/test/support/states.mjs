@@ -88,6 +88,10 @@ export const states = [
   // 200 % of the window: the page laid out in half as many CSS pixels each way.
   { name: "zoomed", view: () => ({ width: WINDOW.width / 2, height: WINDOW.height / 2 }),
     reach: errorAtPause },
+  // 320 CSS pixels wide, where WCAG asks a page to reflow (400 % of a screen 1280 pixels wide):
+  // the field and Invio no longer fit on one line.
+  { name: "zoomed-400", view: () => ({ width: 320, height: 360 }),
+    reach: (tab) => tab.typeKeys("12 18") },
   { name: "large-text", view: () => WINDOW, needs: "textSize",
     reach: async (tab) => { await tab.textSize(24); await reduce(tab); await atPause(tab); } },
   { name: "phone", touch: true, view: (engine) => touched(engine, PHONE),
