@@ -12,13 +12,15 @@ import {
   box, errorShown, fieldFocused, open, openAtPrompt, pageUrl, PROMPT, reduce, REDUCED, type,
   waitForRuns,
 } from "../support/page.mjs";
+import { still } from "../support/states.mjs";
 
-// The pixels that differ between two pictures of the window in a band around a box, as wide as
-// the widest ring the page draws and its offset: where a ring around the box would show.
+// The pixels that differ between two pictures of the window in a band around a box, where a
+// ring around it shows: 0.1rem from the box and 0.15rem wide, 6 pixels in a laptop's window,
+// short of the field's own ring, 12 pixels away.
 function changedAround(before, after, { x, y, width, height, windowWidth }) {
   const [one, other] = [before, after].map((bytes) => PNG.sync.read(bytes));
   const scale = one.width / windowWidth;
-  const band = Math.ceil(8 * scale);
+  const band = Math.round(6 * scale);
   // A pixel the box's edge passes through is the box's own.
   const [left, top] = [Math.floor(x * scale), Math.floor(y * scale)];
   const [right, bottom] = [Math.ceil((x + width) * scale), Math.ceil((y + height) * scale)];
@@ -79,9 +81,12 @@ export function register(session) {
     const button = await box(tab, "#invio");
     await tab.clickAt(button.x + button.width / 2, button.y + button.height / 2);
     await waitForRuns(tab, [`${PROMPT}12 18\n`]);
-    // Clicked, then with nothing focused: around the button, the two pictures are one.
+    // Clicked, then with nothing focused, each once drawn: around the button, the two pictures
+    // are one.
+    await still(tab);
     const clicked = await tab.picture();
     await tab.evaluate(`document.activeElement.blur()`);
+    await still(tab);
     assert.equal(changedAround(clicked, await tab.picture(), await box(tab, "#invio")), 0,
       "the clicked button shows a ring");
     await tab.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);

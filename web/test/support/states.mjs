@@ -139,7 +139,7 @@ export async function caretBack(tab) {
 
 // No caret, and every frame drawn: the field's caret is made the colour of nothing, and two
 // frames pass, so that what the last step changed is on the screen.
-async function still(tab) {
+export async function still(tab) {
   await tab.evaluate(`(document.documentElement.style.caretColor = "transparent", true)`);
   await tab.evaluate(`new Promise((resolve) =>
     requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))))`);
