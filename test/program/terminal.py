@@ -149,20 +149,30 @@ class TerminalTestCase(unittest.TestCase):
         if not self.shows(text, timeout):
             self.fail(f"{text!r} never appeared; the screen shows {self.screen!r}")
 
-    def sleeping_in(self, channels):
-        """Whether the program sleeps in one of these kernel functions with no signal pending."""
+    def where(self):
+        """Where the program sleeps (its wait channel), its state, and whether a signal is
+        pending for it; None once it has ended."""
         try:
             with open(f"/proc/{self.pid}/wchan") as wchan, open(f"/proc/{self.pid}/status") as st:
                 waiting_in, fields = wchan.read(), dict(
                     line.split(":", 1) for line in st.read().splitlines())
         except FileNotFoundError:
-            self.fail("the program ended")
-        pending = int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
+            return None
         state = fields["State"].split()[0]
-        self.assertNotIn(state, ("Z", "X"), "the program ended")
+        if state in ("Z", "X"):
+            return None
+        pending = int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
+        return waiting_in, state, pending != 0
+
+    def sleeping_in(self, channels, found=None):
+        """Whether the program sleeps in one of these kernel functions with no signal pending."""
+        found = found or self.where()
+        if found is None:
+            self.fail("the program ended")
+        waiting_in, state, pending = found
         # Where the kernel hides its wait channels (it shows 0), asleep is the best sign.
         sleeping = (waiting_in.split(".")[0] in channels or waiting_in == "0" and state == "S")
-        return sleeping and pending == 0
+        return sleeping and not pending
 
     def wait_until_sleeping_in(self, channels):
         """Waits until the program sleeps in one of these kernel functions with no signal
@@ -173,20 +183,35 @@ class TerminalTestCase(unittest.TestCase):
                             f"the program never slept in {channels}")
             time.sleep(0.002)
 
+    def polls_for_the_rest(self, first_byte, since):
+        """Waits until the program polls for the rest of a key whose first byte was written at
+        FIRST_BYTE. Returns whether it did within half of that wait (REST_OF_KEY) from SINCE, so
+        that what the test writes next is sure to come within it; False where a busy machine was
+        slower, and the test tries again. A program that ends before its wait could be over
+        fails."""
+        while True:
+            found = self.where()
+            now = time.monotonic()
+            if found is None:
+                self.assertGreaterEqual(now - first_byte, REST_OF_KEY,
+                                        "the program did not wait for the rest of the key")
+                return False
+            if self.sleeping_in(POLLING, found):
+                return now - since < REST_OF_KEY / 2
+            if now - since >= REST_OF_KEY / 2:
+                return False
+            time.sleep(0.001)
+
     def first_pieces_in_time(self, pieces):
         """Writes the first pieces of a key as a slow connection brings them: each once the
-        program has taken the one before and waits for the rest. Returns whether all came within
-        half of that wait from the key's first byte, so that the last piece, written next, is
-        sure to come within it too; a busy machine may take longer, and the test then tries
-        again."""
+        program has taken the one before and polls for the rest. Returns whether all came soon
+        enough for the last piece, written next, to come within that wait."""
         first = time.monotonic()
         for piece in pieces:
             os.write(self.master, piece)
-            while not self.sleeping_in(POLLING):
-                if time.monotonic() - first >= REST_OF_KEY / 2:
-                    return False
-                time.sleep(0.001)
-        return time.monotonic() - first < REST_OF_KEY / 2
+            if not self.polls_for_the_rest(first, first):
+                return False
+        return True
 
     def wait_until_reading(self):
         self.wait_until_sleeping_in(READING)

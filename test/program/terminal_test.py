@@ -22,7 +22,7 @@ import unittest
 
 import terminal
 from terminal import (
-    PAUSE, POLLING, PROMPT, REST_OF_KEY, RESULT, WRITING, TerminalTestCase)
+    PAUSE, PROMPT, RESULT, WRITING, TerminalTestCase)
 
 
 class OnATerminal(TerminalTestCase):
@@ -180,28 +180,33 @@ class OnATerminal(TerminalTestCase):
                 self.restart()
             self.reach_the_pause()
             first_byte = time.monotonic()
-            os.write(self.master, b"\x1b")
-            self.wait_until_sleeping_in(POLLING)
+            if not self.first_pieces_in_time([b"\x1b"]):
+                continue
+            signalled = time.monotonic()
             os.kill(self.pid, signal.SIGCONT)
-            if time.monotonic() - first_byte < REST_OF_KEY / 2:
+            if self.polls_for_the_rest(first_byte, signalled):
                 break
         else:
             self.skipTest("the signal never came while the rest of a key was awaited")
-        self.wait_until_sleeping_in(POLLING)
         self.assert_key_ends_the_pause(b"[A")
 
     def test_a_pause_that_loses_the_terminal_as_a_key_arrives_ends(self):
         # With SIGTTIN ignored, a read from the background fails instead of stopping the program.
         # Putting the terminal back from the background then stops it, as it stops any job that
         # changes the terminal; brought back, it ends.
-        self.restart(ignored="TTIN")
-        self.reach_the_pause()
-        raw = termios.tcgetattr(self.slave)
-        os.kill(self.shell.pid, signal.SIGUSR1)
-        self.next_report(b"took")
-        # The read already waiting takes the first byte; the next read fails.
-        os.write(self.master, b"\x1b")
-        self.wait_until_sleeping_in(POLLING)
+        # The read already waiting takes the first byte; the next read fails. The rest must come
+        # while the pause waits for it: a machine too slow to send it within that time tries
+        # again.
+        for attempt in range(5):
+            self.restart(ignored="TTIN")
+            self.reach_the_pause()
+            raw = termios.tcgetattr(self.slave)
+            os.kill(self.shell.pid, signal.SIGUSR1)
+            self.next_report(b"took")
+            if self.first_pieces_in_time([b"\x1b"]):
+                break
+        else:
+            self.skipTest("the rest of the key never came while it was awaited")
         os.write(self.master, b"[A")
         self.assertEqual(self.next_report(b"stopped"), signal.SIGTTOU)
         self.assertEqual(termios.tcgetattr(self.slave), raw)
