@@ -8,7 +8,7 @@ import { pathToFileURL } from "node:url";
 import { openHosted } from "../support/host.mjs";
 import {
   assertNoErrors, assertToldUnsupported, fieldFocused, open, openAtPrompt, pageUrl, PROMPT, READY,
-  reduce, REDUCED, typeInFocus, waitForRuns,
+  reduce, REDUCED, typeInFocus, until, waitForRuns,
 } from "../support/page.mjs";
 
 // A script of the page's own, as its policy admits it, that tries to run text as code, and says
@@ -20,12 +20,35 @@ const PROBE = `window.riduciProbe = {
     try { return (0, eval)(code) === 1; } catch (error) { return false; } }),
 };`;
 
-function withProbe(page) {
-  const hash = createHash("sha256").update(PROBE).digest("base64");
+// A script of the page's own, as its policy admits it, that tries each thing the policy refuses
+// when asked (riduciTry), and records what the browser refused, by the directive that refused
+// it: a connection, an image, a style and a frame from elsewhere, another base address, a form
+// sent elsewhere, a policy of types of another name, and a string as HTML.
+const TRIES = `window.riduciRefused = [];
+addEventListener("securitypolicyviolation", (event) =>
+  riduciRefused.push(event.effectiveDirective.replace(/-(elem|attr)$/, "")));
+window.riduciTry = () => {
+  const away = "https://example.invalid/";
+  fetch(away).catch(() => {});
+  new Image().src = away + "a.png";
+  document.head.append(Object.assign(document.createElement("style"), { textContent: "p {}" }));
+  document.body.append(Object.assign(document.createElement("iframe"), { src: away }));
+  document.head.append(Object.assign(document.createElement("base"), { href: away }));
+  try { trustedTypes.createPolicy("altra", {}); } catch (error) {}
+  try { document.createElement("p").innerHTML = "x"; } catch (error) {}
+  const form = Object.assign(document.createElement("form"), { action: away, method: "post" });
+  document.body.append(form);
+  try { form.submit(); } catch (error) {}
+};`;
+
+// The page with SCRIPT added as one of its own, its hash in the page's policy.
+const withScript = (script) => (page) => {
+  const hash = createHash("sha256").update(script).digest("base64");
   assert.ok(page.includes("script-src ") && page.includes("</main>"));
   return page.replace("script-src ", `script-src 'sha256-${hash}' `)
-    .replace("</main>", `<script>${PROBE}</script></main>`);
-}
+    .replace("</main>", `<script>${script}</script></main>`);
+};
+const withProbe = withScript(PROBE);
 
 export function register(session) {
   const { engine } = session;
@@ -126,6 +149,21 @@ export function register(session) {
     // Chromium enforces them; the others may come to.
     assert.ok(enforced || engine.name !== "Chromium", `Trusted Types not enforced: ${probe}`);
     assert.deepEqual(ran, enforced ? [false, false, false] : [true, true, true], probe);
+  });
+
+  test("the page's policy refuses all that is not the page's own", async (t) => {
+    const { tab } = await openHosted(t, session.browser, { rewrite: withScript(TRIES) });
+    await waitForRuns(tab, [PROMPT]);
+    await tab.waitFor(READY);
+    const enforced = await tab.evaluate(`"trustedTypes" in window && (() => {
+      try { document.createElement("p").innerHTML = ""; return false; } catch (error) { return true; } })()`);
+    const refusing = ["base-uri", "connect-src", "form-action", "frame-src", "img-src",
+      ...(enforced ? ["require-trusted-types-for"] : []), "style-src",
+      ...(enforced ? ["trusted-types"] : [])];
+    await tab.evaluate(`(riduciRefused.length = 0, riduciTry(), true)`);
+    const refused = `[...new Set(riduciRefused)].sort()`;
+    await until(tab, `JSON.stringify(${refused}) === ${JSON.stringify(JSON.stringify(refusing))}`,
+      `the refusals of ${refusing.join(", ")}, not ${await tab.evaluate(`JSON.stringify(${refused})`)}`);
   });
 
   test("the single page from a web host asks for nothing more, not even a worker", async (t) => {

@@ -85,6 +85,10 @@ export const EQUIVALENT = {
   'src/start.js: BooleanLiteral false to true on "return false;"': "nothing in the check throws, " +
     "in any browser: typeof takes a name that is not there, and WebAssembly's members are read " +
     "only once it is there; the catch is a guard that no browser reaches",
+  // The single page's policy names 'unsafe-eval' for the browsers that compile WebAssembly
+  // only under it, and it admits the compiling in every browser.
+  "built:riduci.html: policy script-src 'wasm-unsafe-eval' removed": "'unsafe-eval', beside " +
+    "it, admits compiling WebAssembly in every browser, those that know 'wasm-unsafe-eval' too",
   // What a manifest leaves out, the browser takes from what it names: the same here.
   [`${MANIFEST} short_name removed`]: "a home screen then labels the icon with the name, which " +
     "is riduci too",
@@ -137,6 +141,10 @@ export const UNSHOWABLE = {
   // Only Safari on an iPhone or iPad reads this link, as it adds a page to the home screen.
   "built:app/index.html: <link rel> removed (3)": "an iPhone or iPad puts a picture of the page on " +
     "its home screen instead of riduci's icon; no engine here adds a page to a home screen",
+  "built:riduci.html: policy script-src 'unsafe-eval' removed": "Chrome before 97 and Safari " +
+    "before 16 compile WebAssembly only under 'unsafe-eval': there the page would say that it " +
+    "cannot run riduci; every engine here knows 'wasm-unsafe-eval', and takes eval back by its " +
+    "Trusted Types",
   "src/page.css: .riga button { cursor } removed": POINTER,
   "src/page.css: .riga button { cursor } pointer to auto": POINTER,
   "src/page.css: .riga button { cursor } pointer to default": POINTER,
