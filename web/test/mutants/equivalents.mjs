@@ -66,6 +66,8 @@ export const EQUIVALENT = {
     "the root's classes are read only for avviato, which the page's style and first script ask of " +
     "it: any other class, or none, reads the same",
 
+  "src/page.css: .riga { vertical-align } removed": "baseline is vertical-align's initial " +
+    "value, and no other rule and no browser's own style sets it for the field's line",
   // font is inherited, longhand by longhand: unset is inherit for every one of them.
   "src/page.css: .riga input, .riga button { font } inherit to unset": "font and every longhand " +
     "it sets are inherited properties, for which unset is inherit",
