@@ -6,11 +6,10 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { test } from "node:test";
-import { pathToFileURL } from "node:url";
 import { PNG } from "pngjs";
 import {
-  box, errorShown, fieldFocused, open, openAtPrompt, pageUrl, PROMPT, reduce, REDUCED, type,
-  waitForRuns,
+  box, errorShown, fieldFocused, heldPageUrl, open, openAtPrompt, pageUrl, PROMPT, reduce,
+  REDUCED, release, type, waitForRuns,
 } from "../support/page.mjs";
 import { still } from "../support/states.mjs";
 
@@ -74,7 +73,7 @@ export function register(session) {
   // The button keeps a mouse's focus until the program answers, which on a slow device takes a
   // while: the tests' copy of the page whose module is ready only when released is that device.
   test("a pupil who clicks Invio sees no ring around it, which only the keyboard's focus shows", async (t) => {
-    const tab = await open(t, session.browser, pathToFileURL(process.env.RIDUCI_HELD_PAGE).href);
+    const tab = await open(t, session.browser, heldPageUrl);
     await waitForRuns(tab, [PROMPT]);
     await fieldFocused(tab);
     await tab.typeKeys("12 18");
@@ -89,7 +88,7 @@ export function register(session) {
     await still(tab);
     assert.equal(changedAround(clicked, await tab.picture(), await box(tab, "#invio")), 0,
       "the clicked button shows a ring");
-    await tab.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);
+    await release(tab);
     await waitForRuns(tab, [REDUCED]);
   });
 

@@ -4,10 +4,9 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { pathToFileURL } from "node:url";
 import {
-  assertNoErrors, assertToldUnsupported, fieldFocused, fieldShown, open, openAtPrompt, PAUSE,
-  PROMPT, recordKeys, REDUCED, RESULT, SHOWN_RUNS, type, typeInFocus, waitForRuns,
+  assertNoErrors, assertToldUnsupported, fieldFocused, fieldShown, heldPageUrl, open, openAtPrompt,
+  PAUSE, PROMPT, recordKeys, REDUCED, release, RESULT, SHOWN_RUNS, type, typeInFocus, waitForRuns,
 } from "../support/page.mjs";
 
 const FIELD_VALUE = `document.getElementById("termini").value`;
@@ -82,14 +81,14 @@ export function register(session) {
   }
 
   test("what a pupil typed while the answer was still to come is not in the next prompt's field", async (t) => {
-    const tab = await open(t, session.browser, pathToFileURL(process.env.RIDUCI_HELD_PAGE).href);
+    const tab = await open(t, session.browser, heldPageUrl);
     await waitForRuns(tab, [PROMPT]);
     await fieldFocused(tab);
     await tab.typeKeys("12 18");
     await tab.press("Enter");
     await waitForRuns(tab, [`${PROMPT}12 18\n`]);
     await tab.typeKeys("99");
-    await tab.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);
+    await release(tab);
     await tab.waitFor(AT_PAUSE);
     await tab.press("x");
     await waitForRuns(tab, [`${REDUCED}\n`, PROMPT]);
@@ -115,25 +114,25 @@ export function register(session) {
   // A pupil who types on while the program is still answering, as on a slow device, loses no
   // digit and no Enter: the second term and its Enter, typed before the first term's answer.
   test("a line typed with its Enter while the answer to the one before is still to come is sent", async (t) => {
-    const tab = await open(t, session.browser, pathToFileURL(process.env.RIDUCI_HELD_PAGE).href);
+    const tab = await open(t, session.browser, heldPageUrl);
     await waitForRuns(tab, [PROMPT]);
     await fieldFocused(tab);
     await typeInFocus(tab, "12");
     await waitForRuns(tab, [`${PROMPT}12\n`]);
     await typeInFocus(tab, "18");
-    await tab.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);
+    await release(tab);
     await waitForRuns(tab, [`${PROMPT}12\n18\n${RESULT}2/3\n${PAUSE}`]);
   });
 
   // The Enter kept for a line typed ahead sends that line alone: the next line waits for its own.
   test("an Enter kept for a line typed ahead sends that line, and the line after it waits for its own Enter", async (t) => {
-    const tab = await open(t, session.browser, pathToFileURL(process.env.RIDUCI_HELD_PAGE).href);
+    const tab = await open(t, session.browser, heldPageUrl);
     await waitForRuns(tab, [PROMPT]);
     await fieldFocused(tab);
     await tab.press("Enter");
     await waitForRuns(tab, [`${PROMPT}\n`]);
     await typeInFocus(tab, "12");
-    await tab.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);
+    await release(tab);
     await waitForRuns(tab, [`${PROMPT}\n12\n`]);
     await fieldFocused(tab);
     await typeInFocus(tab, "18");

@@ -7,8 +7,8 @@ import { createHash } from "node:crypto";
 import { pathToFileURL } from "node:url";
 import { openHosted } from "../support/host.mjs";
 import {
-  assertNoErrors, assertToldUnsupported, fieldFocused, open, openAtPrompt, pageUrl, PROMPT, READY,
-  reduce, REDUCED, typeInFocus, until, waitForRuns,
+  assertNoErrors, assertToldUnsupported, fieldFocused, heldPageUrl, open, openAtPrompt, pageUrl,
+  PROMPT, READY, reduce, REDUCED, release, typeInFocus, until, waitForRuns,
 } from "../support/page.mjs";
 
 // A script of the page's own, as its policy admits it, that tries to run text as code, and says
@@ -105,15 +105,12 @@ export function register(session) {
     await assertNoErrors(tab);
   });
 
-  // The tests' copy of the page, whose module is ready only when released.
-  const held = pathToFileURL(process.env.RIDUCI_HELD_PAGE).href;
-  const release = (tab) => tab.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);
   for (const [what, before, after] of [
     ["a line sent before the module is ready is answered once it is", "12 18\n", ""],
     ["keys typed before the module is ready are kept for the line", "12", " 18\n"],
   ]) {
     test(`${what}, and the page stays`, async (t) => {
-      const tab = await open(t, session.browser, held);
+      const tab = await open(t, session.browser, heldPageUrl);
       await waitForRuns(tab, [PROMPT]);
       await fieldFocused(tab);
       await tab.type("#termini", before.trimEnd());
@@ -136,7 +133,7 @@ export function register(session) {
         await tab.press("Enter");
       }
       await waitForRuns(tab, [REDUCED]);
-      assert.equal(await tab.evaluate(`location.href`), held);
+      assert.equal(await tab.evaluate(`location.href`), heldPageUrl);
       await assertNoErrors(tab);
     });
   }

@@ -10,6 +10,11 @@ import { PAUSE, PROMPT, RESULT } from "../../drive/texts.mjs";
 
 // The tools that only read the tests' lists of states run without a page.
 export const pageUrl = process.env.RIDUCI_PAGE && pathToFileURL(process.env.RIDUCI_PAGE).href;
+// The tests' copy of the page, whose module is ready only when release() lets it go: a slow
+// device, at a moment of the test's choosing.
+export const heldPageUrl = process.env.RIDUCI_HELD_PAGE &&
+  pathToFileURL(process.env.RIDUCI_HELD_PAGE).href;
+export const release = (tab) => tab.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);
 export { PAUSE, PROMPT, RESULT };
 // A first run that reduced 12 18, up to its pause.
 export const REDUCED = `${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`;
