@@ -22,8 +22,9 @@ const PROBE = `window.riduciProbe = {
 
 // A script of the page's own, as its policy admits it, that tries each thing the policy refuses
 // when asked (riduciTry), and records what the browser refused, by the directive that refused
-// it: a connection, an image, a style and a frame from elsewhere, another base address, a form
-// sent elsewhere, a policy of types of another name, and a string as HTML.
+// it: a connection, an image, a style, a frame and a script from elsewhere (as an extension or a
+// school's filter may add one), another base address, a form sent elsewhere, a policy of types
+// of another name, and a string as HTML.
 const TRIES = `window.riduciRefused = [];
 addEventListener("securitypolicyviolation", (event) =>
   riduciRefused.push(event.effectiveDirective.replace(/-(elem|attr)$/, "")));
@@ -32,11 +33,15 @@ window.riduciTry = () => {
   fetch(away).catch(() => {});
   new Image().src = away + "a.png";
   document.head.append(Object.assign(document.createElement("style"), { textContent: "p {}" }));
-  document.body.append(Object.assign(document.createElement("iframe"), { src: away }));
+  const frame = Object.assign(document.createElement("iframe"), { src: away, name: "altrove" });
+  document.body.append(frame);
+  import(away + "a.js").catch(() => {});
   document.head.append(Object.assign(document.createElement("base"), { href: away }));
   try { trustedTypes.createPolicy("altra", {}); } catch (error) {}
   try { document.createElement("p").innerHTML = "x"; } catch (error) {}
-  const form = Object.assign(document.createElement("form"), { action: away, method: "post" });
+  // Sent into the frame, so that the window has no navigation of its own left pending.
+  const form = Object.assign(document.createElement("form"),
+    { action: away, method: "post", target: frame.name });
   document.body.append(form);
   try { form.submit(); } catch (error) {}
 };`;
@@ -148,19 +153,21 @@ export function register(session) {
     assert.deepEqual(ran, enforced ? [false, false, false] : [true, true, true], probe);
   });
 
-  test("the page's policy refuses all that is not the page's own", async (t) => {
+  test("the page's policy refuses all that is not the page's own, and riduci runs on", async (t) => {
     const { tab } = await openHosted(t, session.browser, { rewrite: withScript(TRIES) });
     await waitForRuns(tab, [PROMPT]);
     await tab.waitFor(READY);
     const enforced = await tab.evaluate(`"trustedTypes" in window && (() => {
       try { document.createElement("p").innerHTML = ""; return false; } catch (error) { return true; } })()`);
     const refusing = ["base-uri", "connect-src", "form-action", "frame-src", "img-src",
-      ...(enforced ? ["require-trusted-types-for"] : []), "style-src",
+      ...(enforced ? ["require-trusted-types-for"] : []), "script-src", "style-src",
       ...(enforced ? ["trusted-types"] : [])];
     await tab.evaluate(`(riduciRefused.length = 0, riduciTry(), true)`);
     const refused = `[...new Set(riduciRefused)].sort()`;
     await until(tab, `JSON.stringify(${refused}) === ${JSON.stringify(JSON.stringify(refusing))}`,
       `the refusals of ${refusing.join(", ")}, not ${await tab.evaluate(`JSON.stringify(${refused})`)}`);
+    // A script refused once riduci runs is not riduci's own refused: the pupil goes on.
+    await reduce(tab);
   });
 
   test("the single page from a web host asks for nothing more, not even a worker", async (t) => {
