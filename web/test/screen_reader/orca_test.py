@@ -32,9 +32,12 @@ from pathlib import Path
 import texts  # the program's texts, from test/support, which CTest puts on the path
 
 HERE = Path(__file__).resolve().parent
-# Opening the page takes most of a cycle: the browser's start under a screen reader.
-OPENING = 90
-SAYING = 30
+# Limits for a hang alone: every wait ends as soon as Orca says what is waited for. Opening the
+# page takes most of a cycle, the browser's start under a screen reader. On a busy machine,
+# Firefox under Orca was seen to take the keys typed only after more than half a minute: each
+# key waits for Orca's answer before the browser has it.
+OPENING = 180
+SAYING = 120
 # The page's and the program's words, as Orca is given them.
 PROMPT = "Assegna una frazione"
 RESULT = "2/3"
