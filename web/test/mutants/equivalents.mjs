@@ -68,6 +68,12 @@ export const EQUIVALENT = {
 
   "src/page.css: .riga { vertical-align } removed": "baseline is vertical-align's initial " +
     "value, and no other rule and no browser's own style sets it for the field's line",
+  // The page asks for the dark scheme (color-scheme), in which a browser's own text colour for a
+  // field and a button, FieldText and ButtonText, is white: rgb(255, 255, 255) in Chromium,
+  // Firefox and WebKit, as measured with the rule reverted.
+  "src/page.css: .riga input, .riga button { color } removed": "in the dark scheme the page asks " +
+    "for, a field's and a button's own text colour is white, the colour the rule gives; forced " +
+    "colours replace both alike",
   // font is inherited, longhand by longhand: unset is inherit for every one of them.
   "src/page.css: .riga input, .riga button { font } inherit to unset": "font and every longhand " +
     "it sets are inherited properties, for which unset is inherit",
