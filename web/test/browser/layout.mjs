@@ -133,6 +133,19 @@ export function register(session) {
     }
   });
 
+  // The text follows the screen's width there, down to what the narrowest screen and the
+  // browser's smallest text size give, at which the word Invio alone is narrower than a finger.
+  (engine.can.textSize ? test : test.skip)("on a folding phone's outer screen, with the browser's text at its smallest, Invio is still a finger's size", async (t) => {
+    // 280 pixels wide, as a Galaxy Z Fold's outer screen; 9 pixels, the smallest text size that
+    // Chrome's settings offer.
+    const tab = await openAtPrompt(t, session.browser, phone(engine, 280, 653));
+    await tab.textSize(9);
+    await asOnAPhone(tab);
+    const button = await box(tab, "#invio");
+    assert.ok(button.width >= 44 && button.height >= 44,
+      `the button is ${button.width} by ${button.height}`);
+  });
+
   test("the field is focused and in view with its button at every prompt, once the runs fill the window", async (t) => {
     const tab = await open(t, session.browser, pageUrl, { width: 1280, height: 800 });
     for (let run = 1; run <= 7; run += 1) {

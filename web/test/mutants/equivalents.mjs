@@ -74,6 +74,10 @@ export const EQUIVALENT = {
   "src/page.css: .riga input, .riga button { color } removed": "in the dark scheme the page asks " +
     "for, a field's and a button's own text colour is white, the colour the rule gives; forced " +
     "colours replace both alike",
+  // The app's icon in its page is a data: address, which names its own type.
+  "built:app/index.html: <link type> removed": "the icon's data: address says that it is " +
+    "image/svg+xml, as the link's type does; the type only spares a browser fetching a format " +
+    "it cannot show, and a data: address is not fetched",
   // font is inherited, longhand by longhand: unset is inherit for every one of them.
   "src/page.css: .riga input, .riga button { font } inherit to unset": "font and every longhand " +
     "it sets are inherited properties, for which unset is inherit",
