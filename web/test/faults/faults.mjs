@@ -13,7 +13,7 @@ const PROMPTS = "focused and in view";
 const PHONE = "from 360 pixels";
 const ZOOM = "zoom";
 const KEYBOARD = "full keyboard";
-const UNSUPPORTED_NOWHERE = "cannot shows nowhere";
+const UNSUPPORTED_NOWHERE = "cannot show nowhere";
 // The page as a whole at one of its states (browser/states.mjs).
 const AT = (state) => `as a whole at ${state}:`;
 const HOSTED = "served from a folder";
@@ -127,7 +127,7 @@ export const faults = [
   { id: "not-started-missing", file: "src/page.html", from: '<p id="non-avviato" class="avviso">', to: '<p id="non-avviato" class="avviso" hidden>',
     shows: "with JavaScript off, the page is blank", tests: "without JavaScript", engines: ["Chromium"] },
   { id: "not-started-refusal-unheard", file: "src/start.js", from: "/^script-src/.test(event.violatedDirective)", to: "false",
-    shows: "a page whose main script a host changed says the browser is too old", tests: "main script refused", engines: ["Firefox"] },
+    shows: "a page whose main script a host changed says the browser is too old", tests: "script refused by the page's policy, the page says why", engines: ["Firefox"] },
   { id: "not-started-stays", file: "src/start.js", from: '    if (root.className === "avviato") {', to: "    if (false) {",
     shows: "where the page's style was refused, the message that riduci did not start shows with the prompt", tests: "refused", engines: ["Chromium"] },
   { id: "autofocus-missing", file: "src/page.html", from: " enterkeyhint=\"enter\" autofocus", to: " enterkeyhint=\"enter\"",
@@ -168,7 +168,7 @@ export const faults = [
 
   // The worker and the icons
   { id: "worker-one-cache", file: "src/sw.js", from: "const CACHE = cacheName(RIDUCI_VERSION);", to: 'const CACHE = cacheName("sempre");',
-    shows: "a new release never replaces the kept page", tests: "new release", engines: ["Chromium"] },
+    shows: "a new release never replaces the kept page", tests: "newer release", engines: ["Chromium"] },
   { id: "worker-waits", file: "src/sw.js", from: "      .then(() => self.skipWaiting()),", to: ",",
     shows: "the app is not kept for offline use until every tab is closed", tests: "installs as an app", engines: ["Firefox"] },
   { id: "maskable-off-centre", file: "bundle/build_page.mjs", from: 'viewBox="-6 -6 60 60"', to: 'viewBox="-9 -6 60 60"',
@@ -227,7 +227,7 @@ export const faults = [
   { id: "manifest-at-site-root", file: "bundle/page_parts.mjs", from: '    start_url: "./",', to: '    start_url: "/",',
     shows: "the app from a folder of a school's site opens the site's home page", tests: HOSTED, engines: ["Chromium"] },
   { id: "versions-as-text", file: "src/sw.js", from: "staleCaches(names, CACHE).map(", to: "staleCaches(names, CACHE).filter((name) => name < CACHE).map(",
-    shows: "after an update from 1.9 to 1.10 the worker keeps the older release's copy, and serves its icons and manifest", tests: "new release", engines: ["Chromium"] },
+    shows: "after an update from 1.9 to 1.10 the worker keeps the older release's copy, and serves its icons and manifest", tests: "newer release", engines: ["Chromium"] },
   // Where a pupil meets the page: framed, on a projector, on a phone held sideways, in a voice;
   // and what pupils do besides typing a fraction.
   { id: "console-english", file: "src/page.html", from: '<div id="terminale" class="terminale" hidden>', to: '<div id="terminale" class="terminale" lang="en" hidden>',
