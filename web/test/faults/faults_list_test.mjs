@@ -7,7 +7,7 @@ import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { faults } from "../faults/faults.mjs";
+import { faults } from "./faults.mjs";
 
 const web = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 
