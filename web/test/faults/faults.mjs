@@ -19,6 +19,9 @@ const AT = (state) => `as a whole at ${state}:`;
 const HOSTED = "served from a folder";
 const SHARP = "as sharp as";
 
+// How many times FAULT's text is in SOURCE, its file's text: a fault applies only where it is once.
+export const timesIn = (source, fault) => source.split(fault.from).length - 1;
+
 export const faults = [
   // console.js: the console's glue
   { id: "show-no-scroll", file: "src/console.js", from: '  pieceElement.scrollIntoView({ block: "nearest" });\n', to: "",

@@ -7,13 +7,13 @@ import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { faults } from "./faults.mjs";
+import { faults, timesIn } from "./faults.mjs";
 
 const web = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 
 test("each fault of the round of faults is in the page's sources as they are, once", () => {
   const misplaced = faults.filter((fault) => !fault.equivalent)
-    .map((fault) => [fault.id, readFileSync(join(web, fault.file), "utf8").split(fault.from).length - 1])
+    .map((fault) => [fault.id, timesIn(readFileSync(join(web, fault.file), "utf8"), fault)])
     .filter(([, times]) => times !== 1);
   assert.deepEqual(misplaced, [], "faults whose text is not in their file once ([id, times]): "
     + "mend their from and to in web/test/faults/faults.mjs");

@@ -18,7 +18,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { ctestsOf, onInterrupt, passesTest, rebuild } from "../support/ctests.mjs";
-import { faults } from "./faults.mjs";
+import { faults, timesIn } from "./faults.mjs";
 
 const web = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const build = resolve(process.argv[2] ?? join(web, "..", "build", "web"));
@@ -71,7 +71,7 @@ for (const fault of chosen) {
   }
   const file = join(web, fault.file);
   const source = readFileSync(file, "utf8");
-  if (source.split(fault.from).length !== 2) {
+  if (timesIn(source, fault) !== 1) {
     throw new Error(`${fault.id}: "${fault.from}" is not in ${fault.file} exactly once`);
   }
   const started = Date.now();
