@@ -236,7 +236,9 @@ for (const engine of engines) {
   const from = collected.length;
   for (const feature of features) feature.register(session);
   for (const { name, run } of collected.slice(from)) {
-    if (run) tests.push({ label: `${engine.name}: ${name}`, session, run, kills: new Map(), near: new Map() });
+    if (run) {
+      tests.push({ label: `${engine.name}: ${name}`, name, session, run, kills: new Map(), near: new Map() });
+    }
   }
 }
 for (const session of sessions) session.browser = await session.engine.start();
@@ -285,16 +287,29 @@ for (const [key, label] of Object.entries(killers)) {
 }
 
 // The fast pass: the test that kills MUTANT, or null. The test that killed it before comes
-// first, then those that killed most mutants of its place, of its file, then of any.
+// first, then those that killed most mutants of its place, of its file, then of any. A test's
+// kills count for the same test in every engine, its own engine's first: a rule that one engine
+// alone reads (a prefixed property, say) meets that engine's test soon after the others', not
+// after every other test of the others.
 const confirmed = new Set();
 const killsOf = (test, file) => (file ? test.kills.get(file) ?? 0 :
   [...test.kills.values()].reduce((sum, each) => sum + each, 0));
 async function killer(mutant) {
-  const before = (test) => (test.label === killers[mutant.key] ? 1 : 0);
-  const near = (test) => test.near.get(placeOf(mutant.key)) ?? 0;
-  const order = [...tests].sort((one, other) => before(other) - before(one) ||
-    near(other) - near(one) || killsOf(other, mutant.file) - killsOf(one, mutant.file) ||
-    killsOf(other) - killsOf(one));
+  const place = placeOf(mutant.key);
+  const own = new Map(tests.map((test) => [test, [test.label === killers[mutant.key] ? 1 : 0,
+    test.near.get(place) ?? 0, killsOf(test, mutant.file), killsOf(test)]]));
+  const everyEngine = new Map();
+  for (const test of tests) {
+    const sum = everyEngine.get(test.name) ?? [0, 0, 0, 0];
+    everyEngine.set(test.name, sum.map((each, index) => each + own.get(test)[index]));
+  }
+  // Each measure, in every engine and then in the test's own, the greater first.
+  const measures = (test) => own.get(test).flatMap((each, index) => [everyEngine.get(test.name)[index], each]);
+  const order = [...tests].sort((one, other) => {
+    const [ones, others] = [measures(one), measures(other)];
+    const differs = ones.findIndex((each, index) => each !== others[index]);
+    return differs < 0 ? 0 : others[differs] - ones[differs];
+  });
   for (const test of order) {
     if (!(await passes(test))) return test;
   }
