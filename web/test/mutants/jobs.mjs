@@ -60,16 +60,27 @@ export async function inParallel({ web, build, chosen, jobs, fast, record }) {
       for (const worker of workers) worker.kill(signal);
     });
   }
-  await Promise.all(workers.map((worker) => new Promise((resolve, reject) => {
-    worker.on("message", (message) => {
-      if (message.id) record(byId.get(message.id), message.by, message.seconds);
-      worker.send({ id: waiting.shift()?.id ?? null });
-    });
-    worker.on("exit", (status) => (status === 0 ? resolve() :
-      reject(new Error(`a worker of the round stopped with ${status}`))));
-  })));
-  // What each worker learnt, gathered.
-  const learnt = {};
-  for (const { top: own } of checkouts) Object.assign(learnt, readKillers(own));
-  writeKillers(top, learnt);
+  try {
+    await Promise.all(workers.map((worker) => new Promise((resolve, reject) => {
+      worker.on("message", (message) => {
+        if (message.id) record(byId.get(message.id), message.by, message.seconds);
+        // A worker whose fellow has stopped the round is sent nothing more.
+        if (worker.connected) worker.send({ id: waiting.shift()?.id ?? null });
+      });
+      worker.on("exit", (status) => {
+        if (status === 0) {
+          resolve();
+          return;
+        }
+        for (const other of workers) other.kill("SIGTERM");
+        reject(new Error(`a worker of the round stopped with ${status}`));
+      });
+    })));
+  } finally {
+    // What each worker learnt, gathered, even from a round that a worker stopped: the next one
+    // starts from it.
+    const learnt = {};
+    for (const { top: own } of checkouts) Object.assign(learnt, readKillers(own));
+    writeKillers(top, learnt);
+  }
 }
