@@ -317,10 +317,11 @@ async function killer(mutant) {
 }
 
 // The rest of the whole suite, as CTest runs it: not the browser tests, which the fast pass ran
-// already, nor what has nothing of the page in it: the tools' own Node, and the program's tests.
-// The round of the logic's mutants runs page_logic's tests, which run here. The test that killed
-// the mutant before comes first.
-const ASIDE = ["mutation", "old_node", "bring_node", "unit_tests", "program",
+// already, nor what has nothing of the page in it: the tools' own Node, the program's tests, and
+// the test of the round of faults' list, which fails wherever a mutant edits the text of a fault,
+// whatever a pupil meets. The round of the logic's mutants runs page_logic's tests, which run
+// here. The test that killed the mutant before comes first.
+const ASIDE = ["mutation", "old_node", "bring_node", "faults_list", "unit_tests", "program",
   ...sessions.map((session) => `browser_${session.engine.name.toLowerCase()}`)];
 async function wholeSuiteKiller(mutant) {
   const rest = [...ctests.keys()].filter((each) => !ASIDE.includes(each));
