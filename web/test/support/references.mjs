@@ -17,11 +17,13 @@ export const REFERENCES = join(dirname(fileURLToPath(import.meta.url)), "referen
 const writing = process.env.RIDUCI_REFERENCES === "new";
 
 // A colour closer than this to the reference's counts as the same, as pixelmatch measures it;
-// its anti-aliased edges are left out. An engine may still shade a curve's edge a pixel apart
-// from one run to the next (WebKit, the corners of the field's rounded ring: 2 pixels), so a
-// handful of pixels is let through; the smallest fault a pupil could see, a ring or an edge
-// gone, a colour or a size changed, changes hundreds.
-const THRESHOLD = 0.1;
+// its anti-aliased edges are left out. Close enough to tell the field's edge a shade darker
+// (#8a8a8a to #767676, which 0.1 let through), far enough to pass every state in every engine.
+// An engine may still shade a curve's edge a pixel apart from one run to the next (WebKit, the
+// corners of the field's rounded ring: 2 pixels), so a handful of pixels is let through; the
+// smallest fault a pupil could see, a ring or an edge gone, a colour or a size changed, changes
+// hundreds.
+const THRESHOLD = 0.07;
 const STRAY_PIXELS = 12;
 
 async function written(path, bytes) {
