@@ -116,6 +116,11 @@ class Desktop:
         # Without a window manager, nothing keeps the browser's window focused, and Orca's focus
         # mode drops: typing becomes navigation.
         self.start(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Another Orca of this user, elsewhere on the machine, as where another checkout's test
+        # runs at the same time: this desktop's Orca starts beside it.
+        elsewhere = self.root / "orca"
+        shutil.copy("/bin/sleep", elsewhere)
+        self.start([str(elsewhere), "infinity"], start_new_session=True)
         self.start_speech()
 
     def start_speech(self):
