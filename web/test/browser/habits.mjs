@@ -124,6 +124,24 @@ export function register(session) {
     await waitForRuns(tab, [`${PROMPT}12\n18\n${RESULT}2/3\n${PAUSE}`]);
   });
 
+  // While the program answers, a paste is the browser's own: what was pasted shows in the field,
+  // and waits there for the pupil's Enter, as a line typed then does.
+  test("a line pasted while the answer to the one before is still to come shows in the field, and Enter sends it", async (t) => {
+    const tab = await open(t, session.browser, heldPageUrl);
+    await waitForRuns(tab, [PROMPT]);
+    await fieldFocused(tab);
+    await typeInFocus(tab, "12");
+    await waitForRuns(tab, [`${PROMPT}12\n`]);
+    await copy(tab, "18\n");
+    await tab.pressWith("Control", "v");
+    // A one-line field takes a pasted line break out, or makes it a space, as its engine does.
+    await tab.waitFor(`${FIELD_VALUE}.trim() === "18"`);
+    const pasted = await tab.evaluate(FIELD_VALUE);
+    await release(tab);
+    await tab.press("Enter");
+    await waitForRuns(tab, [`${PROMPT}12\n${pasted}\n${RESULT}2/3\n${PAUSE}`]);
+  });
+
   // The Enter kept for a line typed ahead sends that line alone: the next line waits for its own.
   test("an Enter kept for a line typed ahead sends that line, and the line after it waits for its own Enter", async (t) => {
     const tab = await open(t, session.browser, heldPageUrl);
