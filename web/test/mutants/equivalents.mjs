@@ -19,6 +19,12 @@ const SUBMIT_LINE = 'on "lineForm.dispatchEvent(new Event("submit", { cancelable
 const PRESENCE = "the attribute is read for its presence alone, by the style or the glue: its value " +
   "shows nowhere and changes nothing";
 
+// The focus moves to the pause's words.
+const PAUSE_FOCUS = 'on "pieceElement.focus({ preventScroll: true });"';
+const FOCUS_IN_VIEW = "the pause's words are in view as they take the focus, brought in as they " +
+  "were shown, and a focus scrolls the page only to an element out of view: with or without " +
+  "preventScroll the page stays where it is";
+
 const MANIFEST = "built:app/manifest.webmanifest: manifest";
 const ITALIAN_LEFT_TO_RIGHT = "the name and the description are Italian words, which auto, the " +
   "default, reads left to right as ltr does";
@@ -111,6 +117,11 @@ export const EQUIVALENT = {
   [`${MANIFEST} categories removed`]: "no browser or home screen shows an app's categories: only " +
     "the catalogues of app stores read them, and riduci is in none",
 
+  // The pause's words are the run's newest piece, which show() has just scrolled into view, as
+  // far as it needs; a focus scrolls only to an element out of view.
+  [`src/console.js: ObjectLiteral { preventScroll: true } to {} ${PAUSE_FOCUS}`]: FOCUS_IN_VIEW,
+  [`src/console.js: BooleanLiteral true to false ${PAUSE_FOCUS}`]: FOCUS_IN_VIEW,
+
   [`src/console.js: ObjectLiteral { cancelable: true } to {} ${SUBMIT_LINE}`]: OWN_SUBMIT,
   [`src/console.js: BooleanLiteral true to false ${SUBMIT_LINE}`]: OWN_SUBMIT,
   [`src/console.js: ObjectLiteral { cancelable: true } to {} ${SUBMIT_LINE} (2)`]: OWN_SUBMIT,
@@ -157,6 +168,12 @@ export const UNSHOWABLE = {
     "before 16 compile WebAssembly only under 'unsafe-eval': there the page would say that it " +
     "cannot run riduci; every engine here knows 'wasm-unsafe-eval', and takes eval back by its " +
     "Trusted Types",
+  // The race that the field's lingering mends, seen in a CI run in a few before 1.7.0.
+  'src/console.js: BooleanLiteral false to true on "fieldLeaves(true, false);"': "the field leaves " +
+    "the page as the focus moves to the pause's words, not a second later: Orca, finding the " +
+    "focus it left gone, then said an error's pause without the error's name, in one run in a " +
+    "few; no test here brings that race about on demand, and Orca said the name in each run of " +
+    "the round",
   "src/page.css: .riga button { cursor } removed": POINTER,
   "src/page.css: .riga button { cursor } pointer to auto": POINTER,
   "src/page.css: .riga button { cursor } pointer to default": POINTER,
