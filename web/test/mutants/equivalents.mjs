@@ -122,6 +122,12 @@ export const EQUIVALENT = {
   [`src/console.js: ObjectLiteral { preventScroll: true } to {} ${PAUSE_FOCUS}`]: FOCUS_IN_VIEW,
   [`src/console.js: BooleanLiteral true to false ${PAUSE_FOCUS}`]: FOCUS_IN_VIEW,
 
+  // A second after the pause began, the field goes out of the page; the key that ends the pause
+  // gives it back its class and its controls, fieldLeaves(false, true), before it shows again.
+  'src/console.js: BooleanLiteral false to true on "fieldLeaves(false, true);"': "the field is out " +
+    "of the page, hidden, whether it is also faded and disabled; the key that ends the pause " +
+    "takes both away before the field shows again",
+
   [`src/console.js: ObjectLiteral { cancelable: true } to {} ${SUBMIT_LINE}`]: OWN_SUBMIT,
   [`src/console.js: BooleanLiteral true to false ${SUBMIT_LINE}`]: OWN_SUBMIT,
   [`src/console.js: ObjectLiteral { cancelable: true } to {} ${SUBMIT_LINE} (2)`]: OWN_SUBMIT,
