@@ -180,6 +180,11 @@ export const UNSHOWABLE = {
     "focus it left gone, then said an error's pause without the error's name, in one run in a " +
     "few; no test here brings that race about on demand, and Orca said the name in each run of " +
     "the round",
+  // The key that ends a pause hides the field, which the next run's prompt then shows again.
+  'src/console.js: BooleanLiteral true to false on "fieldLeaves(false, true);" (2)': "the field " +
+    "shows again as the key ends the pause, at the log's end, and the next run's prompt then " +
+    "comes above it: a flash of a frame or two, longer on a slow device, while the program " +
+    "starts again; no test here can take a picture at that frame on demand",
   "src/page.css: .riga button { cursor } removed": POINTER,
   "src/page.css: .riga button { cursor } pointer to auto": POINTER,
   "src/page.css: .riga button { cursor } pointer to default": POINTER,
