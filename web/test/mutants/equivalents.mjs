@@ -128,6 +128,11 @@ export const EQUIVALENT = {
     "of the page, hidden, whether it is also faded and disabled; the key that ends the pause " +
     "takes both away before the field shows again",
 
+  // The module's text decoded into bytes: a typed array takes no byte past its end.
+  'src/console.js: EqualityOperator i < text.length to i <= text.length on "for (let i = 0; i < text.length; i += 1) {"':
+    "the loop's one more turn writes past the end of a typed array of the text's length, which a " +
+    "typed array ignores: the bytes are the same, a turn of a loop of some 70 000 later",
+
   [`src/console.js: ObjectLiteral { cancelable: true } to {} ${SUBMIT_LINE}`]: OWN_SUBMIT,
   [`src/console.js: BooleanLiteral true to false ${SUBMIT_LINE}`]: OWN_SUBMIT,
   [`src/console.js: ObjectLiteral { cancelable: true } to {} ${SUBMIT_LINE} (2)`]: OWN_SUBMIT,
