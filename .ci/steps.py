@@ -42,15 +42,15 @@ GROUPS = [
     [workflow("mutation"),
      ("bench, short: the benchmarks, the page's too, in a short run (they report; they do not "
       "judge)", ["sh", "-c", "cmake --preset bench -D RIDUCI_BENCH_SHORT=ON >/dev/null && "
-                             "cmake --build --preset bench && ctest --preset bench"]),
-     workflow("windows-x86"), workflow("windows-x64")],
-    # The round of mutants changes the page's sources and build while it runs: after the steps
-    # that read them, beside builds that read neither. Coverage after the Windows builds on
-    # purpose: their Wine prefixes, in the same tree, link to the whole file system, and its
-    # report must search its own build only.
+                             "cmake --build --preset bench && ctest --preset bench"])],
+    # The round of mutants changes the page's sources and build while it runs: beside builds
+    # that read neither.
     [("the page's markup, style and glue mutation-tested in what changed since the last release",
       ["node", "web/test/mutants/run.mjs", "build/web", "--since", "release"]),
-     workflow("linux-arm64"), workflow("linux-armhf"), workflow("package"), workflow("coverage")],
+     workflow("windows-x86"), workflow("windows-x64")],
+    # Coverage after the Windows builds on purpose: their Wine prefixes, in the same tree, link
+    # to the whole file system, and its report must search its own build only.
+    [workflow("linux-arm64"), workflow("linux-armhf"), workflow("package"), workflow("coverage")],
     [("the release built in an unlike environment, compared with the tested builds' files",
       ["bash", "test/release/release_reproducible.sh", "build"]),
      ("the release signed with keys made for the test, and checked as a user would",
