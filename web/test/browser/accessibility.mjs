@@ -72,7 +72,8 @@ export function register(session) {
 
   // The button keeps a mouse's focus until the program answers, which on a slow device takes a
   // while: the tests' copy of the page whose module is ready only when released is that device.
-  test("a pupil who clicks Invio sees no ring around it, which only the keyboard's focus shows", async (t) => {
+  // Nor does the click send the focus to the field, whose ring would show.
+  test("a pupil who clicks Invio sees no ring around it, which only the keyboard's focus shows, nor around the field", async (t) => {
     const tab = await open(t, session.browser, heldPageUrl);
     await waitForRuns(tab, [PROMPT]);
     await fieldFocused(tab);
@@ -86,8 +87,11 @@ export function register(session) {
     const clicked = await tab.picture();
     await tab.evaluate(`document.activeElement.blur()`);
     await still(tab);
-    assert.equal(changedAround(clicked, await tab.picture(), await box(tab, "#invio")), 0,
+    const unfocused = await tab.picture();
+    assert.equal(changedAround(clicked, unfocused, await box(tab, "#invio")), 0,
       "the clicked button shows a ring");
+    assert.equal(changedAround(clicked, unfocused, await box(tab, "#termini")), 0,
+      "the field shows a ring once Invio is clicked");
     await release(tab);
     await waitForRuns(tab, [REDUCED]);
   });
