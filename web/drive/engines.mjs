@@ -21,7 +21,9 @@
 // - screenshot: the tab's screenshot(path), of the whole page;
 // - textSize: the tab's textSize(pixels), the browser's default text size;
 // - accessibilityTree: the tab's accessibilityTree(), what a screen reader is given;
-// - inputMethod: the tab's compose(text), text typed through an input method.
+// - inputMethod: the tab's compose(text), text typed through an input method;
+// - framesWhileArriving: it draws the page's frames while the rest of the page is still
+//   arriving, as Chromium and Firefox do (WebKit may draw none until it has come whole).
 // Every tab takes a picture of its window (picture()), clicks at a point (clickAt), and reads
 // the page in one of its frames, cross-origin and sandboxed ones included (frame(selector), whose
 // evaluate and waitFor run there, as the tab's own run in the page).
@@ -355,7 +357,7 @@ const chromiumEngine = {
   program: process.env.RIDUCI_CHROMIUM,
   can: { touch: true, beforeThePage: true, javaScriptOff: true, slowdown: true,
     forcedColours: true, appChecks: true, screenshot: true, textSize: true,
-    accessibilityTree: true, inputMethod: true },
+    accessibilityTree: true, inputMethod: true, framesWhileArriving: true },
   async start() {
     const engine = this;
     const program = this.program;
@@ -418,7 +420,7 @@ const chromiumEngine = {
 const firefoxEngine = {
   name: "Firefox",
   program: process.env.RIDUCI_FIREFOX,
-  can: { touch: true, beforeThePage: true },
+  can: { touch: true, beforeThePage: true, framesWhileArriving: true },
   async start() {
     const engine = this;
     const browser = await puppeteer.launch({

@@ -180,6 +180,22 @@ export function register(session) {
     await assertNoErrors(tab);
   });
 
+  // Over a slow network the main script runs, and is refused, while the rest of the page is still
+  // arriving, in an engine that draws the frame it waits for by then: the message stays once the
+  // page has come whole.
+  (engine.can.framesWhileArriving ? test : test.skip)("with its main script refused by the page's policy while the page is still arriving, the page says why riduci did not start, and still does once it has come", async (t) => {
+    const opening = '<script type="text/plain" id="principale">';
+    const { server, tab } = await openHosted(t, session.browser,
+      { pause: 60_000, rewrite: (page) => page.replace(opening, `${opening} `) }, { waitForLoad: false });
+    const shown = `["terminale", "non-supportato", "non-avviato"].map((id) =>
+      document.getElementById(id).getClientRects().length > 0)`;
+    await tab.waitFor(`JSON.stringify(${shown}) === "[false,false,true]"`);
+    assert.equal(await tab.evaluate(`document.readyState`), "loading");
+    server.release();
+    await tab.waitFor(`document.readyState === "complete"`);
+    assert.deepEqual(await tab.evaluate(shown), [false, false, true]);
+  });
+
   test("over a slow network, the page starts its module only once it has all of it", async (t) => {
     const { tab } = await openHosted(t, session.browser, { pause: 1500 });
     await waitForRuns(tab, [PROMPT]);
