@@ -98,6 +98,12 @@ export const EQUIVALENT = {
   'src/start.js: ConditionalExpression typeof WebAssembly === "object" to true on "typeof WebAssembly === "object" &&"':
     "without WebAssembly, reading its compile throws, and the check's catch says that the " +
     "browser cannot run riduci, as the check would",
+  // The field is focused at the first frame where nothing else has the focus: in every browser
+  // the page's body holds it then, or the field itself (its autofocus), never null.
+  'src/start.js: BooleanLiteral !document.activeElement to document.activeElement on "if (!document.activeElement || document.activeElement ===..."':
+    "the page's body or the field has the focus at the first frame, or a quarter of a second " +
+    "after the first script, before any key or tap of a pupil's: the field is focused, or " +
+    "focused again, which changes nothing, alike",
   'src/start.js: BlockStatement { return false; } to {} on "} catch (error) {"':
     "the catch then gives undefined, which the check's caller takes as false alike",
   'src/start.js: BooleanLiteral false to true on "return false;"': "nothing in the check throws, " +
