@@ -104,6 +104,11 @@ export const EQUIVALENT = {
     "the page's body or the field has the focus at the first frame, or a quarter of a second " +
     "after the first script, before any key or tap of a pupil's: the field is focused, or " +
     "focused again, which changes nothing, alike",
+  // The main script is started from the first frame and from DOMContentLoaded, whichever comes
+  // second finding it started.
+  'src/start.js: BooleanLiteral true to false on "started = true;"': "a script element runs once: " +
+    "moved to the page's end again by the second start, it does not run again, and the check " +
+    "after it finds what the first found",
   'src/start.js: BlockStatement { return false; } to {} on "} catch (error) {"':
     "the catch then gives undefined, which the check's caller takes as false alike",
   'src/start.js: BooleanLiteral false to true on "return false;"': "nothing in the check throws, " +
