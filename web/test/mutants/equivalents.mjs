@@ -33,6 +33,12 @@ const ITALIAN_LEFT_TO_RIGHT = "the name and the description are Italian words, w
 const HOME_SCREEN = "no engine here adds the app to a home screen, and Chromium's reading of the " +
   "manifest leaves this out; a phone or tablet that installs the app shows it";
 
+// The worker left to answer every request of its pages, not only the reads of its own site.
+const WORKER_EVERY_REQUEST = "the app's pages ask for nothing of another site and send nothing " +
+  "(their policy refuses every address but their own, and every form), so every request the " +
+  "worker meets is a read of its own site; and one it did not keep, it would fetch as the network " +
+  "answers it";
+
 export const EQUIVALENT = {
   // The field is found by its id, and its form is never sent anywhere: its name is read by no code,
   // and with autocomplete off no browser keeps what was typed under it.
@@ -109,6 +115,10 @@ export const EQUIVALENT = {
   'src/start.js: BooleanLiteral true to false on "started = true;"': "a script element runs once: " +
     "moved to the page's end again by the second start, it does not run again, and the check " +
     "after it finds what the first found",
+  'src/sw.js: ConditionalExpression !handles(request, self.location.origin) to false on "if (!handles(request, self.location.origin)) {"':
+    WORKER_EVERY_REQUEST,
+  'src/sw.js: BlockStatement { return; } to {} on "if (!handles(request, self.location.origin)) {"':
+    WORKER_EVERY_REQUEST,
   'src/start.js: BlockStatement { return false; } to {} on "} catch (error) {"':
     "the catch then gives undefined, which the check's caller takes as false alike",
   'src/start.js: BooleanLiteral false to true on "return false;"': "nothing in the check throws, " +
