@@ -39,6 +39,12 @@ const WORKER_EVERY_REQUEST = "the app's pages ask for nothing of another site an
   "worker meets is a read of its own site; and one it did not keep, it would fetch as the network " +
   "answers it";
 
+// The page a visit with the network fetches, kept again over the one the worker's install kept.
+const PAGE_KEPT_AT_INSTALL = "the worker's install keeps the page with the app's other files, " +
+  "and every release's page comes with a worker of its own, named for its version, that keeps " +
+  "it afresh, in the folder a school copies whole: the page a visit fetches is the one already " +
+  "kept";
+
 export const EQUIVALENT = {
   // The field is found by its id, and its form is never sent anywhere: its name is read by no code,
   // and with autocomplete off no browser keeps what was typed under it.
@@ -119,6 +125,8 @@ export const EQUIVALENT = {
     WORKER_EVERY_REQUEST,
   'src/sw.js: BlockStatement { return; } to {} on "if (!handles(request, self.location.origin)) {"':
     WORKER_EVERY_REQUEST,
+  'src/sw.js: ConditionalExpression worthKeeping(response) to false on "if (worthKeeping(response)) {"':
+    PAGE_KEPT_AT_INSTALL,
   'src/start.js: BlockStatement { return false; } to {} on "} catch (error) {"':
     "the catch then gives undefined, which the check's caller takes as false alike",
   'src/start.js: BooleanLiteral false to true on "return false;"': "nothing in the check throws, " +
