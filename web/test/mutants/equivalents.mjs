@@ -45,6 +45,11 @@ const PAGE_KEPT_AT_INSTALL = "the worker's install keeps the page with the app's
   "it afresh, in the folder a school copies whole: the page a visit fetches is the one already " +
   "kept";
 
+// The first frame's focus, where nothing else holds it.
+const FIRST_FOCUS = "the page's body or the field has the focus at the first frame, or a quarter " +
+  "of a second after the first script, before any key or tap of a pupil's: the field is " +
+  "focused, or focused again, which changes nothing, alike";
+
 export const EQUIVALENT = {
   // The field is found by its id, and its form is never sent anywhere: its name is read by no code,
   // and with autocomplete off no browser keeps what was typed under it.
@@ -113,9 +118,9 @@ export const EQUIVALENT = {
   // The field is focused at the first frame where nothing else has the focus: in every browser
   // the page's body holds it then, or the field itself (its autofocus), never null.
   'src/start.js: BooleanLiteral !document.activeElement to document.activeElement on "if (!document.activeElement || document.activeElement ===..."':
-    "the page's body or the field has the focus at the first frame, or a quarter of a second " +
-    "after the first script, before any key or tap of a pupil's: the field is focused, or " +
-    "focused again, which changes nothing, alike",
+    FIRST_FOCUS,
+  'src/start.js: ConditionalExpression !document.activeElement || document.activeElement === doc... to true on "if (!document.activeElement || document.activeElement ===..."':
+    FIRST_FOCUS,
   // The main script is started from the first frame and from DOMContentLoaded, whichever comes
   // second finding it started.
   'src/start.js: BooleanLiteral true to false on "started = true;"': "a script element runs once: " +
@@ -127,6 +132,18 @@ export const EQUIVALENT = {
     WORKER_EVERY_REQUEST,
   'src/sw.js: ConditionalExpression worthKeeping(response) to false on "if (worthKeeping(response)) {"':
     PAGE_KEPT_AT_INSTALL,
+  'src/sw.js: BlockStatement { const kept = response.clone(); event.waitUntil(caches.o... to {} on "if (worthKeeping(response)) {"':
+    PAGE_KEPT_AT_INSTALL,
+  'src/sw.js: ArrowFunction (cache) => cache.put("./", kept) to () => undefined on "event.waitUntil(caches.open(CACHE).then((cache) => cache...."':
+    PAGE_KEPT_AT_INSTALL,
+  // Kept under the worker's own address instead, which the browser fetches past its worker.
+  'src/sw.js: StringLiteral "./" to "" on "event.waitUntil(caches.open(CACHE).then((cache) => cache...."':
+    `${PAGE_KEPT_AT_INSTALL}; kept again under the worker's own address, it is never read there, ` +
+    "since the browser fetches its worker past the worker",
+  // The kept page looked for in every cache of the site, not its release's alone.
+  'src/sw.js: ObjectLiteral { cacheName: CACHE } to {} on ".catch(() => caches.match("./", { cacheName: CACHE })),"':
+    "the site's other caches, another app's, hold other addresses than riduci's folder, and " +
+    "riduci's older caches are gone once its worker runs: the page found is its release's alike",
   'src/start.js: BlockStatement { return false; } to {} on "} catch (error) {"':
     "the catch then gives undefined, which the check's caller takes as false alike",
   'src/start.js: BooleanLiteral false to true on "return false;"': "nothing in the check throws, " +
