@@ -163,6 +163,11 @@ export const EQUIVALENT = {
   [`${MANIFEST} categories removed`]: "no browser or home screen shows an app's categories: only " +
     "the catalogues of app stores read them, and riduci is in none",
 
+  // The field is named by the run's last words, which a run has whenever it asks for a line: its
+  // prompt at least (the first run's is in the page before any script runs), or what was sent.
+  'src/console.js: ConditionalExpression prompt to true on "if (prompt) {"': "a run asks for a " +
+    "line only once it shows something, its prompt or the line sent before: its last piece " +
+    "always holds words to name the field by",
   // The pause's words are the run's newest piece, which show() has just scrolled into view, as
   // far as it needs; a focus scrolls only to an element out of view.
   [`src/console.js: ObjectLiteral { preventScroll: true } to {} ${PAUSE_FOCUS}`]: FOCUS_IN_VIEW,
