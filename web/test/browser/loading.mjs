@@ -73,23 +73,26 @@ export function register(session) {
 
   // A host that rewrites pages changes a script by as little as a space, and the page's policy
   // refuses it.
+  const changedAfter = (opening) => (page) => {
+    assert.ok(page.includes(opening));
+    return page.replace(opening, `${opening} `);
+  };
+  const MAIN_SCRIPT = '<script type="text/plain" id="principale">';
+  // Which of the prompt, the message that this browser cannot run riduci, and the message that
+  // riduci did not start show.
+  const SHOWN = `["terminale", "non-supportato", "non-avviato"].map((id) =>
+    document.getElementById(id).getClientRects().length > 0)`;
   // The sign that the page has done all it will: the page whole, where no script ran; the main
   // script put where it runs, where the first did.
   for (const [which, opening, done] of [
     ["first", "<script>", `document.readyState === "complete"`],
-    ["main", '<script type="text/plain" id="principale">',
-      `!document.getElementById("principale").hasAttribute("type")`],
+    ["main", MAIN_SCRIPT, `!document.getElementById("principale").hasAttribute("type")`],
   ]) {
     test(`with its ${which} script refused by the page's policy, the page says why riduci did not start, and nothing else`, async (t) => {
-      const changed = (page) => {
-        assert.ok(page.includes(opening));
-        return page.replace(opening, `${opening} `);
-      };
-      const { tab } = await openHosted(t, session.browser, { rewrite: changed });
+      const { tab } = await openHosted(t, session.browser, { rewrite: changedAfter(opening) });
       await tab.waitFor(done);
       await tab.waitFor(`document.getElementById("non-avviato").getClientRects().length > 0`);
-      assert.deepEqual(await tab.evaluate(`["terminale", "non-supportato", "non-avviato"].map((id) =>
-        document.getElementById(id).getClientRects().length > 0)`), [false, false, true]);
+      assert.deepEqual(await tab.evaluate(SHOWN), [false, false, true]);
       assert.match(await tab.evaluate(`document.getElementById("non-avviato").textContent`),
         /non può eseguire riduci.*Bisogna/);
     });
@@ -184,16 +187,13 @@ export function register(session) {
   // arriving, in an engine that draws the frame it waits for by then: the message stays once the
   // page has come whole.
   (engine.can.framesWhileArriving ? test : test.skip)("with its main script refused by the page's policy while the page is still arriving, the page says why riduci did not start, and still does once it has come", async (t) => {
-    const opening = '<script type="text/plain" id="principale">';
     const { server, tab } = await openHosted(t, session.browser,
-      { pause: 60_000, rewrite: (page) => page.replace(opening, `${opening} `) }, { waitForLoad: false });
-    const shown = `["terminale", "non-supportato", "non-avviato"].map((id) =>
-      document.getElementById(id).getClientRects().length > 0)`;
-    await tab.waitFor(`JSON.stringify(${shown}) === "[false,false,true]"`);
+      { pause: 60_000, rewrite: changedAfter(MAIN_SCRIPT) }, { waitForLoad: false });
+    await tab.waitFor(`JSON.stringify(${SHOWN}) === "[false,false,true]"`);
     assert.equal(await tab.evaluate(`document.readyState`), "loading");
     server.release();
     await tab.waitFor(`document.readyState === "complete"`);
-    assert.deepEqual(await tab.evaluate(shown), [false, false, true]);
+    assert.deepEqual(await tab.evaluate(SHOWN), [false, false, true]);
   });
 
   test("over a slow network, the page starts its module only once it has all of it", async (t) => {

@@ -55,11 +55,10 @@ export async function inParallel({ web, build, chosen, jobs, fast, record }) {
   const byId = new Map(chosen.map((mutant) => [mutant.id, mutant]));
   const workers = checkouts.map(({ script, build: own }) => fork(script,
     [own, "--worker", ...(fast ? ["--fast"] : [])], { stdio: ["ignore", "inherit", "inherit", "ipc"] }));
-  for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
-    process.on(signal, () => {
-      for (const worker of workers) worker.kill(signal);
-    });
-  }
+  const stopAll = (signal) => {
+    for (const worker of workers) worker.kill(signal);
+  };
+  for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) process.on(signal, () => stopAll(signal));
   try {
     await Promise.all(workers.map((worker) => new Promise((resolve, reject) => {
       worker.on("message", (message) => {
@@ -72,7 +71,7 @@ export async function inParallel({ web, build, chosen, jobs, fast, record }) {
           resolve();
           return;
         }
-        for (const other of workers) other.kill("SIGTERM");
+        stopAll("SIGTERM");
         reject(new Error(`a worker of the round stopped with ${status}`));
       });
     })));
