@@ -1,9 +1,9 @@
 // Arbitrary bytes as the dialogue's input. It must return 0 or 1. On 0 the output is exactly
 // the prompt and one result line, whose fraction is the lowest terms of the two numbers the
 // bytes begin with, and nothing goes to the error stream; on 1 the output is the prompt alone
-// and one line goes to the error stream. The two numbers are read here by the standard
-// library's own extraction, and the fraction reduced by the gcd oracle, independently of the
-// code under test.
+// and an error goes to the error stream: a line that begins "Errore: ", then what to type. The two
+// numbers are read here by the standard library's own extraction, and the fraction reduced by the
+// gcd oracle, independently of the code under test.
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "dialogue.hpp"
@@ -27,7 +28,14 @@ std::optional<std::pair<std::int32_t, std::int32_t>> leading_terms(const std::st
   std::istringstream in(bytes);
   std::int64_t num = 0;
   std::int64_t den = 0;
-  if (!(in >> num >> den)) {
+  if (!(in >> num)) {
+    return std::nullopt;
+  }
+  // A fraction's bar between the terms, glued to them or not, stands for white space.
+  if ((in >> std::ws).peek() == '/') {
+    in.ignore();
+  }
+  if (!(in >> den)) {
     return std::nullopt;
   }
   // Text glued to the denominator makes it no whole number; after white space it is ignored.
@@ -77,8 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(status == 1);
     check(out.str() == prompt);
     const std::string error = err.str();
-    check(!error.empty() && error.back() == '\n' &&
-          std::count(error.begin(), error.end(), '\n') == 1);
+    const auto ends_with = [&error](std::string_view advice) {
+      return error.ends_with("\n" + std::string{advice} + "\n");
+    };
+    check(
+        error.starts_with("Errore: ") && std::count(error.begin(), error.end(), '\n') == 2 &&
+        (ends_with(riduci::expected::what_to_type) || ends_with(riduci::expected::range_to_type)));
   }
   return 0;
 }

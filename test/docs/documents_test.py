@@ -10,7 +10,9 @@ Usage: documents_test.py --source DIR --version X.Y.Z PROGRAM [ARG...]
 - Each function and test that CONTRIBUTING.md's map names is in the file it names.
 - CONTRIBUTING.md's table of presets lists every workflow of CMakePresets.json, and no other.
 - Every dialogue a document shows (a prompt with what was typed after it, or "echo ... | riduci",
-  then what came of it) is what the program, run on that input, writes.
+  then what came of it) is what a console shows of the program run on that input: a line typed
+  when the program still waits for a term is shown as typed, and the end of the input as the key
+  that gives it (^Z, then Enter, in a Windows console; ^D elsewhere).
 - LEGGIMI's headings are underlined to their length, as the version built makes them.
 - The Node that README.md asks for is the one web/package.json needs, and the oldest browsers
   that README.md, LEGGIMI and the page name are those of web/package.json's browserslist, which
@@ -64,8 +66,8 @@ def plain(line):
 
 
 def dialogues(text):
-    """Yields (where, typed, shown) for each dialogue in TEXT: what was typed at the prompt, and
-    the lines that follow it, as one string. A line indented deeper than the dialogue's first
+    """Yields (where, typed, shown, piped) for each dialogue in TEXT: what was typed at the
+    prompt, the lines that follow it, and whether the input came through a pipe, which ends it. A line indented deeper than the dialogue's first
     goes on the line before it, as a wrapped line does; the pause's line, which the console
     shows after a run, is left out."""
     lines = [plain(line) for line in text.splitlines()]
@@ -92,16 +94,43 @@ def dialogues(text):
                 shown[-1] += " " + following.strip()
             elif following.strip() != PAUSE:
                 shown.append(following[indent:])
-        yield f"line {number + 1}", typed, "\n".join(shown)
+        yield f"line {number + 1}", typed, shown, bool(piped)
 
 
-def run(typed):
-    """What the program writes after its prompt, its errors included, for the line TYPED."""
-    done = subprocess.run(PROGRAM, input=typed.encode() + b"\n", capture_output=True, timeout=30,
+# What a console shows for the key that ends the input.
+END_OF_INPUT = ("^Z", "^D")
+
+
+def run(lines):
+    """What the program writes after its prompt, its errors included, for the LINES typed and
+    then the end of the input; and whether it would still be waiting for a term without it."""
+    typed = "".join(line + "\n" for line in lines)
+    done = subprocess.run(PROGRAM, input=typed.encode(), capture_output=True, timeout=30,
                           check=False)
     out = done.stdout.decode()
     assert out.startswith(PROMPT), out
-    return (out[len(PROMPT):] + done.stderr.decode()).rstrip("\n")
+    # A term is missing only at the end of the input: before it, the program waits for the term.
+    waits = done.stderr.decode().startswith(texts.MISSING)
+    return (out[len(PROMPT):] + done.stderr.decode()).rstrip("\n"), waits
+
+
+def console(typed, shown):
+    """What a console shows after the prompt when TYPED is typed there and Enter pressed: while
+    the program waits for a term, the next line SHOWN is the user's, another line typed or the
+    key that ends the input."""
+    lines = [typed]
+    screen = []
+    written, waits = run(lines)
+    while waits and len(screen) < len(shown):
+        typed_next = shown[len(screen)]
+        screen.append(typed_next)
+        if typed_next in END_OF_INPUT:
+            break
+        lines.append(typed_next)
+        written, waits = run(lines)
+    if waits and len(screen) == len(shown):
+        return "\n".join(screen)  # the dialogue stops where the program waits
+    return "\n".join(screen + ([written] if written else []))
 
 
 class Documents(unittest.TestCase):
@@ -115,10 +144,11 @@ class Documents(unittest.TestCase):
     def test_every_dialogue_shown_is_what_the_program_writes(self):
         seen = {}
         for name in documents():
-            for where, typed, shown in dialogues(read(name)):
+            for where, typed, shown, piped in dialogues(read(name)):
                 seen[name] = seen.get(name, 0) + 1
                 with self.subTest(document=name, where=where, typed=typed):
-                    self.assertEqual(shown, run(typed))
+                    self.assertEqual("\n".join(shown),
+                                     run([typed])[0] if piped else console(typed, shown))
         # The documents that show dialogues, so that a change of layout that hides them from
         # this test does not pass for a test passed.
         self.assertEqual(sorted(seen), sorted(

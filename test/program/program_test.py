@@ -75,11 +75,12 @@ class ThroughPipes(unittest.TestCase):
             self.assertEqual(done.stderr, error)
         self.assert_status(done.returncode, status)
 
-    def one_error_line(self, errors):
-        """ERRORS is one line that says what is wrong and what to type."""
+    def error_and_what_to_type(self, errors):
+        """ERRORS is a line that says what is wrong, then one that says what to type."""
         self.assertTrue(errors.startswith(b"Errore: "), errors)
-        self.assertEqual(errors.count(b"\n"), 1, errors)
-        self.assertTrue(errors.endswith(b"separati da uno spazio." + newline()), errors)
+        self.assertEqual(errors.count(b"\n"), 2, errors)
+        self.assertTrue(any(errors.endswith(advice.encode() + newline())
+                            for advice in (texts.WHAT_TO_TYPE, texts.RANGE_TO_TYPE)), errors)
 
     def test_prints_exactly_the_prompt_and_the_result_line(self):
         cases = [
@@ -92,6 +93,7 @@ class ThroughPipes(unittest.TestCase):
             (b"5 0\n", b"5/0"),
             (b"0 0", b"0/0"),
             (b"12 18 ciao\n", b"2/3"),
+            (b"12/18\n", b"2/3"),
             (b"-2147483648 -2147483648\n", b"-1/-1"),
             (b"2147483647 2147483646\n", b"2147483647/2147483646"),
             (b"2146654199 2146654199\n", b"1/1   vale a dire  1"),
@@ -111,12 +113,12 @@ class ThroughPipes(unittest.TestCase):
         self.assert_run(run(b"12 18\n", args=["--help", "7", "9"]),
                         PROMPT + RESULT + b"2/3" + newline(), 0)
 
-    def test_input_that_is_not_two_terms_fails_with_one_line_of_explanation(self):
-        inputs = [b"", b"12", b"-", b"12 -", b"abc 18", b"2147483648 1", b"1/2\n", b"1 2,5\n",
+    def test_input_that_is_not_two_terms_fails_with_what_to_type(self):
+        inputs = [b"", b"12", b"-", b"12 -", b"abc 18", b"2147483648 1", b"12/\n", b"1 2,5\n",
                   b"3 12.5"]
         for typed, done in zip(inputs, run_each(inputs)):
             with self.subTest(typed=typed):
-                self.assert_run(done, PROMPT, 1, self.one_error_line)
+                self.assert_run(done, PROMPT, 1, self.error_and_what_to_type)
 
     def test_no_input_at_all_fails_as_missing_input(self):
         self.assert_run(run(None, stdin=subprocess.DEVNULL), PROMPT, 1, lambda errors:
@@ -143,7 +145,7 @@ class ThroughPipes(unittest.TestCase):
             (lambda: b"12 18" + b" " * (10 * megabyte), 0, b"",
              PROMPT + RESULT + b"2/3" + newline()),
             (lambda: b"7" * (10 * megabyte) + b" 1\n", 1,
-             b"Errore: il numeratore " + b"7" * 24 + b"... e' fuori dall'intervallo ammesso.",
+             b"Errore: il numeratore " + b"7" * 24 + b"... e' troppo grande.",
              PROMPT),
             (lambda: b"12 " + b"x" * (10 * megabyte), 1,
              b"Errore: il denominatore \"" + b"x" * 24 + b"...\" non e' un numero intero.", PROMPT),
@@ -163,7 +165,7 @@ class ThroughPipes(unittest.TestCase):
     def test_endless_input_ends_the_run_at_once(self):
         cases = [
             (b"\0", b"Errore: il numeratore \"" + b"\\x00" * 24 + b"...\" non e' un numero intero."),
-            (b"7", b"Errore: il numeratore " + b"7" * 24 + b"... e' fuori dall'intervallo ammesso."),
+            (b"7", b"Errore: il numeratore " + b"7" * 24 + b"... e' troppo grande."),
             (b"x", b"Errore: il numeratore \"" + b"x" * 24 + b"...\" non e' un numero intero."),
         ]
         for repeated, error in cases:

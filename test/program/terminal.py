@@ -24,7 +24,8 @@ import texts
 PROGRAM = []
 HOLD_CALL = None
 
-PROMPT, RESULT, PAUSE = (text.encode() for text in (texts.PROMPT, texts.RESULT, texts.PAUSE))
+PROMPT, RESULT, PAUSE, WHAT_TO_TYPE = (
+    text.encode() for text in (texts.PROMPT, texts.RESULT, texts.PAUSE, texts.WHAT_TO_TYPE))
 
 
 def configure(program, hold_call):

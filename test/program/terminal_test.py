@@ -22,7 +22,7 @@ import unittest
 
 import terminal
 from terminal import (
-    PAUSE, PROMPT, RESULT, WRITING, TerminalTestCase)
+    PAUSE, PROMPT, RESULT, WHAT_TO_TYPE, WRITING, TerminalTestCase)
 
 
 class OnATerminal(TerminalTestCase):
@@ -65,6 +65,25 @@ class OnATerminal(TerminalTestCase):
         os.write(self.master, b" ")
         self.assertEqual(self.status(), 1)
         self.assertEqual(termios.tcgetattr(self.slave), self.before)
+
+    def test_what_follows_a_ctrl_d_starts_a_line_of_its_own(self):
+        # Ctrl-D ends the input where the cursor is, after the echo of what was typed on the line;
+        # after Enter the line has already ended.
+        missing_numerator = b"Errore: manca il numeratore.\r\n" + WHAT_TO_TYPE + b"\r\n"
+        missing_denominator = b"Errore: manca il denominatore.\r\n" + WHAT_TO_TYPE + b"\r\n"
+        cases = [
+            (b"\x04", b"\r\n" + missing_numerator, 1),
+            (b"12\x04\x04", b"12\r\n" + missing_denominator, 1),
+            (b"12\n\x04", b"12\r\n" + missing_denominator, 1),
+            (b"12 18\x04\x04", b"12 18\r\n" + RESULT + b"2/3\r\n", 0),
+        ]
+        for typed, shown, status in cases:
+            with self.subTest(typed=typed):
+                self.restart()
+                self.reach_the_pause(typed)
+                self.assertEqual(self.screen, PROMPT + shown + PAUSE)
+                os.write(self.master, b"x")
+                self.assertEqual(self.status(), status)
 
     def test_the_pause_waits_on_the_terminal_when_the_output_goes_to_a_file(self):
         self.finish()

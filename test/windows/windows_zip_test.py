@@ -55,7 +55,7 @@ class WindowsZip(unittest.TestCase):
         for word in ("è", "cioè", "finché", "può"):
             self.assertIn(word, text)
         # e' for è only where the program's own messages, plain ASCII, are quoted.
-        self.assertNotIn("e' ", text.replace("non e' un numero", "").replace("e' fuori", ""))
+        self.assertNotIn("e' ", text.replace("non e' un numero", "").replace("e' troppo", ""))
 
     def test_the_sums_check_the_zip_and_the_installer(self):
         with open(os.path.join(FOLDER, "SHA256SUMS"), encoding="utf-8") as sums:

@@ -4,3 +4,5 @@
 export const PROMPT = "Assegna una frazione: (num den)  ";
 export const RESULT = "La frazione ridotta risulta: ";
 export const PAUSE = "Premere un tasto per continuare . . . ";
+// An error's second line, after a mistyped or missing term: what to type.
+export const WHAT_TO_TYPE = "Scrivi due numeri interi separati da uno spazio, per esempio 12 18.";

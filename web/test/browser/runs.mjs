@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import {
   assertErrorMarked, assertNoErrors, colour, fieldFocused, openAtPrompt, PAUSE, PROMPT, READY,
-  reduce, REDUCED, RESULT, STATUSES, type, waitForRuns,
+  reduce, REDUCED, RESULT, STATUSES, type, waitForRuns, WHAT_TO_TYPE,
 } from "../support/page.mjs";
 
 export function register(session) {
@@ -87,8 +87,7 @@ export function register(session) {
     const tab = await openAtPrompt(t, session.browser);
     await type(tab, "abc 3");
     const error =
-      "Errore: il numeratore \"abc\" non e' un numero intero. " +
-      "Servono due numeri interi da -2147483648 a 2147483647, separati da uno spazio.\n";
+      `Errore: il numeratore "abc" non e' un numero intero.\n${WHAT_TO_TYPE}\n`;
     await waitForRuns(tab, [`${PROMPT}abc 3\n${error}${PAUSE}`]);
 
     assert.equal(await tab.evaluate(`document.querySelector(".esecuzione .errore").textContent`),

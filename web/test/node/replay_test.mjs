@@ -6,11 +6,10 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { describe, test } from "node:test";
 import { beyond, byStream, replay } from "../../src/replay.mjs";
-import { PAUSE, PROMPT, RESULT } from "../../drive/texts.mjs";
+import { PAUSE, PROMPT, RESULT, WHAT_TO_TYPE } from "../../drive/texts.mjs";
 
 const ERROR =
-  "Errore: il numeratore \"abc\" non e' un numero intero. " +
-  "Servono due numeri interi da -2147483648 a 2147483647, separati da uno spazio.\n";
+  `Errore: il numeratore "abc" non e' un numero intero.\n${WHAT_TO_TYPE}\n`;
 
 const module = await WebAssembly.compile(await readFile(process.env.RIDUCI_MODULE_FILE));
 const bytes = (text) => new TextEncoder().encode(text);

@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { pathToFileURL } from "node:url";
 import { WAIT } from "../../drive/engines.mjs";
-import { PAUSE, PROMPT, RESULT } from "../../drive/texts.mjs";
+import { PAUSE, PROMPT, RESULT, WHAT_TO_TYPE } from "../../drive/texts.mjs";
 
 // The tools that only read the tests' lists of states run without a page.
 export const pageUrl = process.env.RIDUCI_PAGE && pathToFileURL(process.env.RIDUCI_PAGE).href;
@@ -15,7 +15,7 @@ export const pageUrl = process.env.RIDUCI_PAGE && pathToFileURL(process.env.RIDU
 export const heldPageUrl = process.env.RIDUCI_HELD_PAGE &&
   pathToFileURL(process.env.RIDUCI_HELD_PAGE).href;
 export const release = (tab) => tab.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);
-export { PAUSE, PROMPT, RESULT };
+export { PAUSE, PROMPT, RESULT, WHAT_TO_TYPE };
 // A first run that reduced 12 18, up to its pause.
 export const REDUCED = `${PROMPT}12 18\n${RESULT}2/3\n${PAUSE}`;
 

@@ -1,0 +1,16 @@
+// A terminal in its usual line mode sends a line only when Enter ends it, or Ctrl-D: then what
+// was typed on it comes without a line break, and the cursor stays after its echo.
+
+#include <unistd.h>
+
+#include "terminal.hpp"
+
+namespace riduci {
+
+input_source where_input_is_typed() {
+  const bool terminal =
+      isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && isatty(STDERR_FILENO) == 1;
+  return terminal ? input_source::terminal : input_source::stream;
+}
+
+}  // namespace riduci
