@@ -1,5 +1,5 @@
 # What a user receives, and how it is packed. On Windows: riduci.exe with its version resource
-# and manifest, LEGGIMI.txt in Italian, the licence and the README, in a zip. On Linux: the
+# and manifest, LEGGIMI.txt in Italian and the licence, in a zip. On Linux: the
 # program, its manual pages in English and Italian, and the documentation Debian asks for
 # (copyright, changelog), in a .deb and a tarball. Every package gets a SHA256SUMS beside it.
 # Two builds of the same sources give the same bytes, whatever machine, folder, clock, zone,
@@ -19,10 +19,10 @@ if(WIN32)
                  @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${riduci_generated}/LICENSE @ONLY
                  NEWLINE_STYLE CRLF)
-  # Whoever unpacks the zip finds the program and what to read beside it.
+  # Whoever unpacks the zip finds the program and what to read beside it, as Notepad on Windows 7
+  # shows it. The README is left out: in English, it says again what LEGGIMI.txt says.
   install(TARGETS riduci RUNTIME DESTINATION .)
-  install(FILES ${riduci_generated}/LEGGIMI.txt ${riduci_generated}/LICENSE README.md
-          DESTINATION .)
+  install(FILES ${riduci_generated}/LEGGIMI.txt ${riduci_generated}/LICENSE DESTINATION .)
 
   # The installer that schools deploy, beside the zip: the very riduci.exe that was tested, with
   # LEGGIMI.txt and the licence, and a Start-menu entry. Windows programs are 32-bit for every
