@@ -1,5 +1,5 @@
 # What a user receives, and how it is packed. On Windows: riduci.exe with its version resource
-# and manifest, LEGGIMI.txt in Italian, the licence and the README, in a zip. On Linux: the
+# and manifest, LEGGIMI.txt in Italian and the licence, in a zip. On Linux: the
 # program, its manual pages in English and Italian, and the documentation Debian asks for
 # (copyright, changelog), in a .deb and a tarball. Every package gets a SHA256SUMS beside it.
 # Two builds of the same sources give the same bytes, whatever machine, folder, clock, zone,
@@ -11,7 +11,7 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_CONTACT "riduci maintainers <maintainers@users.noreply.c-seed-0557d2fc.example>")
-set(CPACK_PACKAGE_VENDOR "Gli autori di riduci")
+set(CPACK_PACKAGE_VENDOR "${riduci_publisher}")
 
 if(WIN32)
   # Notepad on older Windows shows LF-only text as one long line.
@@ -19,14 +19,14 @@ if(WIN32)
                  @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${riduci_generated}/LICENSE @ONLY
                  NEWLINE_STYLE CRLF)
-  # Whoever unpacks the zip finds the program and what to read beside it.
+  # Whoever unpacks the zip finds the program and what to read beside it, as Notepad on Windows 7
+  # shows it. The README is left out: in English, it says again what LEGGIMI.txt says.
   install(TARGETS riduci RUNTIME DESTINATION .)
-  install(FILES ${riduci_generated}/LEGGIMI.txt ${riduci_generated}/LICENSE README.md
-          DESTINATION .)
+  install(FILES ${riduci_generated}/LEGGIMI.txt ${riduci_generated}/LICENSE DESTINATION .)
 
   # The installer that schools deploy, beside the zip: the very riduci.exe that was tested, with
-  # LEGGIMI.txt and the licence, and a Start-menu entry. Windows programs are 32-bit for every
-  # school PC, so only the 32-bit build makes one.
+  # LEGGIMI.txt and the licence, and Start-menu entries for the program and for LEGGIMI.txt.
+  # Windows programs are 32-bit for every school PC, so only the 32-bit build makes one.
   if(riduci_windows_x86)
     find_program(WIXL wixl REQUIRED)  # Debian's wixl
     find_program(MSIINFO msiinfo REQUIRED)  # Debian's msitools
@@ -37,7 +37,8 @@ if(WIN32)
       add_custom_command(
         OUTPUT ${output}
         COMMAND ${Python3_EXECUTABLE} ${riduci_packaging}/windows/installer.py --version ${version}
-                --description "${PROJECT_DESCRIPTION}" --program $<TARGET_FILE:riduci>
+                --description "${PROJECT_DESCRIPTION}" --manufacturer "${riduci_publisher}"
+                --program $<TARGET_FILE:riduci>
                 --folder ${riduci_generated} --source-dir ${PROJECT_SOURCE_DIR} --wixl ${WIXL}
                 --msiinfo ${MSIINFO} --msibuild ${MSIBUILD} ${output}
         COMMAND ${riduci_sign} ${output} ${name}

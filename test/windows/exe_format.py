@@ -1,15 +1,15 @@
 """Checks what a Windows executable is made of, without running it.
 
-Usage: exe_format.py --machine i386|x86-64 --version X.Y.Z --windows7 LIST FILE
+Usage: exe_format.py --machine i386|x86-64 --version X.Y.Z --company NAME --windows7 LIST FILE
 
 It must be a console program (not a window program) for the given processor, PE32 for i386 and
 PE32+ for x86-64, and it may import only DLLs that every Windows has: a program that needs
 libstdc++ or winpthread DLLs fails on a machine that lacks them. It must load on Windows 7: its
 header may ask for no newer Windows than 6.1, and every function it imports must be one that
 Windows 7's DLL exports (LIST, support/windows7_imports.txt, names them). Its resources must hold what
-Explorer shows in its Properties (an Italian version block of the given version), an icon with
-the sizes Windows shows it at, and an application manifest that asks for no elevation and names
-the Windows versions it supports.
+Explorer shows in its Properties (an Italian version block of the given version, whose company is
+NAME, the publisher the installer names), an icon with the sizes Windows shows it at, and an
+application manifest that asks for no elevation and names the Windows versions it supports.
 """
 
 import argparse
@@ -170,7 +170,7 @@ def icon_problems(resources):
     return problems
 
 
-def resource_problems(resources, version):
+def resource_problems(resources, version, company):
     """What the version block, the icon and the manifest lack."""
     problems = icon_problems(resources)
     if RT_VERSION not in resources:
@@ -187,7 +187,8 @@ def resource_problems(resources, version):
         if strings is None:
             problems.append(f"no Italian string table, only {', '.join(tables)}")
         else:
-            expected = dict(EXPECTED_STRINGS, FileVersion=version, ProductVersion=version)
+            expected = dict(EXPECTED_STRINGS, FileVersion=version, ProductVersion=version,
+                            CompanyName=company)
             for name, value in expected.items():
                 if strings.get(name) != value:
                     problems.append(f"{name} is {strings.get(name)!r}, not {value!r}")
@@ -236,6 +237,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--machine", choices=MACHINES, required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--company", required=True)
     parser.add_argument("--windows7", required=True)
     parser.add_argument("file")
     args = parser.parse_args()
@@ -255,7 +257,7 @@ def main():
     if not dlls:
         problems.append("no imports found")
     problems += windows7_problems(versions, imports, read_windows7(args.windows7))
-    problems += resource_problems(resources, args.version)
+    problems += resource_problems(resources, args.version, args.company)
 
     print(f"{args.file}: {args.machine}, subsystem {subsystem}, for Windows "
           + ", ".join(f"{what} {major}.{minor}" for what, (major, minor) in versions.items())

@@ -1,12 +1,13 @@
 """The Windows installer as a school's IT runs it: silently, under Wine, in a fresh prefix.
 
 Usage: installer_test.py --version X.Y.Z --program riduci.exe --older OLDER.msi
-                         --older-version X.Y.Z --msiinfo MSIINFO INSTALLER.msi
+                         --older-version X.Y.Z --publisher NAME --msiinfo MSIINFO INSTALLER.msi
 
 INSTALLER.msi must install the very riduci.exe that was tested, with LEGGIMI.txt and LICENSE
-beside it in Program Files (x86)\\riduci, a Start-menu entry, and an entry among the installed
-programs; it must replace OLDER.msi (the same package at an older version), refuse to be replaced
-by it, and leave nothing behind when removed.
+beside it in Program Files (x86)\\riduci, the Start-menu entries riduci and Leggimi side by side,
+and an entry among the installed programs that names NAME as its publisher; it must replace
+OLDER.msi (the same package at an older version), refuse to be replaced by it, and leave nothing
+behind when removed. What Explorer shows of the package itself is Italian.
 
 Debian's 64-bit Wine runs msiexec for this 32-bit package natively. Its loader is called by its
 own path (/usr/bin/wine looks for the 32-bit one), and Wine's menu builder is switched off, or it
@@ -27,6 +28,8 @@ WINESERVER = "/usr/lib/wine/wineserver64"
 ARGS = None
 # msiexec's status when the installation failed; the shell sees its lowest byte.
 INSTALL_FAILURE = 1603 & 0xFF
+# The Start-menu entries, by the names they show: riduci, and LEGGIMI.txt beside it.
+ENTRIES = {"riduci": "riduci.exe", "Leggimi": "LEGGIMI.txt"}
 
 
 class Prefix:
@@ -58,11 +61,12 @@ class Prefix:
         return os.path.join(self.folder, "drive_c", "Program Files (x86)", "riduci")
 
     def start_menu_entries(self):
-        """The riduci shortcuts in any Start menu, every user's or one user's."""
+        """riduci's shortcuts in any Start menu, every user's or one user's, by path."""
         found = []
         for folder, _, files in os.walk(os.path.join(self.folder, "drive_c")):
-            if folder.endswith(os.path.join("Start Menu", "Programs")) and "riduci.lnk" in files:
-                found.append(os.path.join(folder, "riduci.lnk"))
+            if folder.endswith(os.path.join("Start Menu", "Programs")):
+                found += [os.path.join(folder, f"{name}.lnk") for name in ENTRIES
+                          if f"{name}.lnk" in files]
         return found
 
     def uninstall_entries(self):
@@ -97,17 +101,23 @@ class Installer(unittest.TestCase):
         entries = self.prefix.uninstall_entries()
         self.assertEqual([entry.get("DisplayVersion") for entry in entries], [version])
         entry = entries[0]
-        self.assertEqual(entry.get("Publisher"), "Gli autori di riduci")
+        self.assertEqual(entry.get("Publisher"), ARGS.publisher)
         self.assertEqual(entry.get("Language"), "dword:00000410")
         self.assertIn("MsiExec.exe /X{", entry.get("UninstallString", ""))
         self.assertEqual(sorted(os.listdir(self.prefix.program_folder)),
                          ["LEGGIMI.txt", "LICENSE", "riduci.exe"])
         shortcuts = self.prefix.start_menu_entries()
-        self.assertEqual(len(shortcuts), 1, shortcuts)
-        held = shortcut_strings(shortcuts[0])
-        self.assertIn("C:\\Program Files (x86)\\riduci\\riduci.exe", held)
-        self.assertIn("C:\\Program Files (x86)\\riduci\\", held)  # the working folder
-        self.assertTrue(any(text.endswith("riduci.ico") for text in held), held)
+        self.assertEqual(sorted(os.path.basename(path) for path in shortcuts),
+                         sorted(f"{name}.lnk" for name in ENTRIES), shortcuts)
+        self.assertEqual(len({os.path.dirname(path) for path in shortcuts}), 1,
+                         f"the Start-menu entries are not side by side: {shortcuts}")
+        held = {os.path.basename(path)[:-len(".lnk")]: shortcut_strings(path)
+                for path in shortcuts}
+        for name, target in ENTRIES.items():
+            with self.subTest(entry=name):
+                self.assertIn(f"C:\\Program Files (x86)\\riduci\\{target}", held[name])
+                self.assertIn("C:\\Program Files (x86)\\riduci\\", held[name])  # working folder
+        self.assertTrue(any(text.endswith("riduci.ico") for text in held["riduci"]), held)
 
     def test_installs_upgrades_refuses_to_downgrade_and_uninstalls(self):
         self.assertEqual(self.prefix.msiexec("/i", ARGS.older), 0)
@@ -140,7 +150,16 @@ class Package(unittest.TestCase):
             return subprocess.run([ARGS.msiinfo, *what], capture_output=True, text=True,
                                   check=True, cwd=folder).stdout
 
-        self.assertIn("Template: Intel;1040", read("suminfo", ARGS.installer))
+        # What Explorer's Properties show of the package, under Details.
+        summary = dict(line.split(": ", 1) for line in read("suminfo", ARGS.installer).splitlines()
+                       if ": " in line)
+        self.assertEqual(summary.get("Template"), "Intel;1040")
+        self.assertEqual(summary.get("Title"), "Database di installazione")
+        self.assertEqual(summary.get("Author"), ARGS.publisher)
+        self.assertEqual(summary.get("Comments"), "Riduce una frazione ai minimi termini")
+        keywords = summary.get("Keywords", "").split(", ")
+        self.assertIn("riduci", keywords)
+        self.assertIn("frazioni", keywords)
         properties = read("export", ARGS.installer, "Property")
         self.assertIn("ProductLanguage\t1040", properties)
         # The icon "Apps" shows beside the entry, which Wine does not show.
@@ -148,6 +167,11 @@ class Package(unittest.TestCase):
         self.assertIn("riduci.ico\t", read("export", ARGS.installer, "Icon"))
         self.assertIn("già installata una versione più recente di riduci",
                       read("export", ARGS.installer, "LaunchCondition"))
+        shortcuts = [row.split("\t") for row in
+                     read("export", ARGS.installer, "Shortcut").splitlines()[3:]]
+        # Name, target and folder of each, as its columns Name, Target and Directory_ give them.
+        self.assertEqual(sorted((row[2], row[4], row[1]) for row in shortcuts), sorted(
+            (name, f"[#{target}]", "ProgramMenuFolder") for name, target in ENTRIES.items()))
         self.assertIn("Riduce una frazione ai minimi termini",
                       read("export", ARGS.installer, "Shortcut"))
 
@@ -158,6 +182,7 @@ if __name__ == "__main__":
     parser.add_argument("--program", required=True)
     parser.add_argument("--older", required=True)
     parser.add_argument("--older-version", required=True)
+    parser.add_argument("--publisher", required=True)
     parser.add_argument("--msiinfo", required=True)
     parser.add_argument("installer")
     ARGS = parser.parse_args()

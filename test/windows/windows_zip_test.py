@@ -3,16 +3,17 @@
 Usage: windows_zip_test.py --program EXE FOLDER
 
 FOLDER is the windows-x86 build, where CPack has packed the zip and the build has made the
-installer. The zip must hold the very riduci.exe the tests ran (EXE), LEGGIMI.txt, LICENSE and
-the README; LEGGIMI.txt must be what Notepad reads as UTF-8 on every Windows from 7 (a byte-order
-mark, CRLF line ends), in proper Italian; and SHA256SUMS must check both the zip and the
-installer.
+installer. The zip must hold the very riduci.exe the tests ran (EXE), LEGGIMI.txt and LICENSE,
+and nothing else: every file but the program must be text that Notepad shows as written on
+every Windows from 7 (CRLF line ends; ASCII, or UTF-8 after a byte-order mark); LEGGIMI.txt must
+be in proper Italian; and SHA256SUMS must check both the zip and the installer.
 """
 
 import argparse
 import glob
 import hashlib
 import os
+import re
 import sys
 import unittest
 import zipfile
@@ -42,8 +43,24 @@ class WindowsZip(unittest.TestCase):
         with open(PROGRAM, "rb") as tested:
             self.assertEqual(self.member("riduci.exe"), tested.read(),
                              "the zip holds another riduci.exe than the one tested")
-        for name in ("LEGGIMI.txt", "LICENSE", "README.md"):
-            self.member(name)
+        # What LEGGIMI.txt says in Italian is not said again in English beside it.
+        self.assertEqual(sorted(os.path.basename(name) for name in self.members),
+                         ["LEGGIMI.txt", "LICENSE", "riduci.exe"])
+
+    def test_every_text_is_one_that_notepad_shows_as_written_on_windows_7(self):
+        # Notepad before Windows 10 1809 shows lines that end in LF alone as one long line, and
+        # reads UTF-8 as such only after a byte-order mark.
+        for name, data in self.members.items():
+            if os.path.basename(name) == "riduci.exe":
+                continue
+            with self.subTest(member=name):
+                self.assertIsNone(re.search(rb"\r(?!\n)|(?<!\r)\n", data),
+                                  f"{name} has a line that does not end in CRLF")
+                self.assertTrue(data.endswith(b"\r\n"), f"{name} does not end its last line")
+                if data.startswith(b"\xef\xbb\xbf"):
+                    data[3:].decode("utf-8")
+                else:
+                    self.assertTrue(data.isascii(), f"{name} is neither ASCII nor marked UTF-8")
 
     def test_leggimi_is_italian_that_notepad_reads_on_every_windows(self):
         leggimi = self.member("LEGGIMI.txt")
