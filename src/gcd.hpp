@@ -12,6 +12,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "steps.hpp"
+
 namespace riduci {
 
 // The magnitude of a term: 2147483648 for the most negative one.
@@ -24,6 +26,7 @@ constexpr magnitude binary_gcd(magnitude a, magnitude b) {
   const int common_twos = std::min(a_twos, b_twos);
   b >>= b_twos;
   while (a != 0) {
+    count_step();
     a >>= a_twos;
     // Two odd numbers below 2^31: their difference fits a signed 32-bit integer.
     const auto difference = static_cast<std::int32_t>(b - a);

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <iostream>
+#include <numeric>
 
 #include "pause.hpp"
 
@@ -28,8 +29,43 @@ namespace riduci {
 namespace {
 
 // An arrow or a function key sends several bytes, which may reach a slow connection in more than
-// one piece. Bytes that follow the first one within this time belong to the same key.
+// one piece. Bytes that come within this time of the one before belong to the same key, and so
+// does the rest of an escape sequence (below), however late it comes.
 constexpr int rest_of_key_ms = 50;
+
+// How far the bytes read so far are into an escape sequence. Once its introducer has come (ESC [
+// or ESC O), the sequence announces the rest, which is awaited without a limit: a slow connection
+// may hold it back for longer than any wait. A lone ESC may be the Escape key itself, so only the
+// moment above is given to what follows it.
+enum class in_sequence { no, after_escape, in_parameters, before_last_byte };
+
+in_sequence after_byte(in_sequence state, char byte) {
+  switch (state) {
+    case in_sequence::after_escape:
+      if (byte == '[') {
+        return in_sequence::in_parameters;
+      }
+      if (byte == 'O') {
+        return in_sequence::before_last_byte;
+      }
+      break;
+    case in_sequence::in_parameters:
+      // Parameters and intermediates are 0x20 to 0x3F; any other byte ends the sequence.
+      if (byte >= 0x20 && byte <= 0x3f) {
+        return in_sequence::in_parameters;
+      }
+      return in_sequence::no;
+    case in_sequence::before_last_byte:
+      return in_sequence::no;
+    case in_sequence::no:
+      break;
+  }
+  return byte == '\x1b' ? in_sequence::after_escape : in_sequence::no;
+}
+
+bool announces_more(in_sequence state) {
+  return state == in_sequence::in_parameters || state == in_sequence::before_last_byte;
+}
 
 // The signal handlers can only find the two settings here.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
@@ -64,8 +100,19 @@ extern "C" void resume_key_at_a_time(int /*signal_number*/) {
 // taken from inside the handler, which carries on when the process is continued. The kernel
 // discards the stop when no shell could continue the process (it leads its own session, say, as
 // when a terminal window runs it directly); then the pause simply goes on, key-at-a-time again.
+//
+// A stop sent to the whole job, when a script runs the program, may stop the script first, and
+// its shell may take the terminal back before the settings are put back here. They are put back
+// all the same, with SIGTTOU held back: otherwise it would stop the process from the background
+// with the terminal left key-at-a-time, and the stop below would come only after the continue.
 extern "C" void restore_terminal_and_stop(int signal_number) {
+  sigset_t background_change;
+  sigemptyset(&background_change);
+  sigaddset(&background_change, SIGTTOU);
+  sigset_t held_before;
+  sigprocmask(SIG_BLOCK, &background_change, &held_before);
   tcsetattr(STDIN_FILENO, TCSANOW, &settings_to_restore);
+  sigprocmask(SIG_SETMASK, &held_before, nullptr);
   static_cast<void>(std::signal(signal_number, SIG_DFL));
   sigset_t stop_signal;
   sigemptyset(&stop_signal);
@@ -158,25 +205,33 @@ class raw_terminal {
   }};
 };
 
-// Waits for one key and takes all of its bytes. A signal that interrupts the wait (a continue
-// after a stop, say) does not end it; the end of input does.
+// Waits for one key and takes all of its bytes: the rest of an escape sequence, and whatever
+// comes within a moment of the last byte. A signal that interrupts the wait (a continue after a
+// stop, say) does not end it; the end of input does.
 void read_one_key() {
   std::array<char, 256> bytes{};
-  while (read(STDIN_FILENO, bytes.data(), bytes.size()) < 0 && errno == EINTR) {
-  }
   pollfd more{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+  bool started = false;
+  in_sequence state = in_sequence::no;
   for (;;) {
-    const int ready = poll(&more, 1, rest_of_key_ms);
-    if (ready < 0 && errno == EINTR) {
-      continue;
-    }
-    if (ready <= 0) {
-      return;
+    if (started && !announces_more(state)) {
+      const int ready = poll(&more, 1, rest_of_key_ms);
+      if (ready < 0 && errno == EINTR) {
+        continue;
+      }
+      if (ready <= 0) {
+        return;
+      }
     }
     const ssize_t taken = read(STDIN_FILENO, bytes.data(), bytes.size());
-    if (taken == 0 || (taken < 0 && errno != EINTR)) {
+    if (taken < 0 && errno == EINTR) {
+      continue;
+    }
+    if (taken <= 0) {
       return;
     }
+    started = true;
+    state = std::accumulate(bytes.begin(), bytes.begin() + taken, state, after_byte);
   }
 }
 

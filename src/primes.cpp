@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "steps.hpp"
+
 namespace riduci {
 
 namespace {
@@ -56,6 +58,7 @@ bool is_prime_wide(std::int64_t n) {
     return n == 2 || (n > 2 && n % 2 == 1 && tabled_next_prime(static_cast<term>(n - 1)) == n);
   }
   for (term p = 2; std::int64_t{p} * p <= n; p = tabled_next_prime(p)) {
+    count_step();
     if (n % p == 0) {
       return false;
     }
@@ -78,6 +81,7 @@ std::int64_t next_prime(term a) {
   }
   std::int64_t candidate = std::int64_t{a} + 1;
   while (!is_prime_wide(candidate)) {
+    count_step();
     ++candidate;
   }
   return candidate;

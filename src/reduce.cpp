@@ -16,6 +16,7 @@
 
 #include "gcd.hpp"
 #include "primes.hpp"
+#include "steps.hpp"
 
 namespace riduci {
 
@@ -36,6 +37,7 @@ void reduce(term& num, term& den) {
   term divisor = 2;
   // The divisor stays below 46341, so its square fits a magnitude.
   while (static_cast<magnitude>(divisor) * static_cast<magnitude>(divisor) <= shared) {
+    count_step();
     if (divides(num, divisor) && divides(den, divisor)) {
       num /= divisor;
       den /= divisor;

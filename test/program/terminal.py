@@ -1,8 +1,8 @@
 """What the terminal tests run the program under: a pseudo-terminal, and a small job-control
 shell that puts the program in the foreground, stops and continues it, and reports what happens.
-TerminalTestCase starts the program there and gives the tests their means: reading the screen,
-waiting until the program sleeps where the kernel shows it, holding one of its terminal calls,
-and checking what is left for the shell.
+TerminalTestCase starts the program there, or as a command of a script, and gives the tests their
+means: reading the screen, waiting until the program sleeps where the kernel shows it or has read
+so many bytes, holding one of its terminal calls, and checking what is left for the shell.
 
 configure(program, hold_call) names the command that starts the program and the library that
 holds its calls (test/support/hold_call.cpp built for this machine, or None).
@@ -33,7 +33,8 @@ def configure(program, hold_call):
     PROGRAM, HOLD_CALL = program, hold_call
 
 
-# How long the pause waits for the rest of a key after its first byte.
+# How long the pause waits for more of a key after a byte, unless the byte leaves an escape
+# sequence begun (then it waits for the rest without a limit).
 REST_OF_KEY = 0.05
 
 # Where the kernel shows a process sleeping (/proc/PID/wchan): in a read of the terminal, in
@@ -42,6 +43,10 @@ READING = ("wait_woken", "n_tty_read")
 POLLING = ("poll_schedule_timeout", "do_poll", "do_sys_poll")
 WRITING = ("pipe_write", "anon_pipe_write")
 
+
+# How a script or a menu's wrapper runs the program: a command among others, in a shell's process
+# group that the shell leads.
+SCRIPT = ["sh", "-c", '"$@"; echo done', "sh"]
 
 # The job-control shell the program runs under (job_control_shell.py says what it does).
 SHELL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "support", "job_control_shell.py")
@@ -53,10 +58,12 @@ class TerminalTestCase(unittest.TestCase):
     def setUp(self):
         self.start()
 
-    def start(self, ignored="-", output="-", alone=False, hold=None):
+    def start(self, ignored="-", output="-", alone=False, hold=None, script=False):
         """Starts the program under the shell, or with alone=True as the leader of a session of
         its own, as a terminal window runs it: then no shell could continue it after a stop.
         hold=(N, "before" or "after") holds the program's Nth tcsetattr call until let_go().
+        script=True runs it as a script does (SCRIPT): a child of sh, in sh's process group, whose
+        pid is then self.script; the shell's reports are about sh.
         What it starts is ended and closed when the test ends (finish), or at restart()."""
         self.addCleanup(self.finish)
         self.master, self.slave = os.openpty()
@@ -71,6 +78,8 @@ class TerminalTestCase(unittest.TestCase):
             program = ["env", "LD_PRELOAD=" + HOLD_CALL,
                        f"RIDUCI_HOLD={hold[0]} {hold[1]} {held_report} {held_release}"] + PROGRAM
             kept = (held_report, held_release)
+        if script:
+            program = SCRIPT + program
         on_the_terminal = {"stdin": self.slave, "stdout": self.slave, "stderr": self.slave,
                            "start_new_session": True,
                            "preexec_fn": lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)}
@@ -89,6 +98,21 @@ class TerminalTestCase(unittest.TestCase):
             os.close(end)
         if not alone:
             self.pid = int(self.next_report(b"pid"))
+        self.script = None
+        if script:
+            self.script, self.pid = self.pid, self.child_of(self.pid)
+
+    def child_of(self, parent):
+        """The pid of the one child of this process, once it has started."""
+        deadline = time.monotonic() + 10
+        while True:
+            for entry in filter(str.isdigit, os.listdir("/proc")):
+                with contextlib.suppress(FileNotFoundError, ProcessLookupError, ValueError):
+                    with open(f"/proc/{entry}/stat") as stat:
+                        if int(stat.read().rsplit(")", 1)[1].split()[1]) == parent:
+                            return int(entry)
+            self.assertLess(time.monotonic(), deadline, "the script never started the program")
+            time.sleep(0.002)
 
     def restart(self, **how):
         """Ends the program and its terminal, and starts them again as start() does."""
@@ -184,6 +208,29 @@ class TerminalTestCase(unittest.TestCase):
                             f"the program never slept in {channels}")
             time.sleep(0.002)
 
+    def bytes_read(self):
+        """How many bytes the program has read so far, from the terminal or anything else."""
+        with open(f"/proc/{self.pid}/io") as io:
+            counts = dict(line.split(": ") for line in io.read().splitlines())
+        return int(counts["rchar"])
+
+    def wait_until_taken(self, count):
+        """Waits until the program has read this many bytes in all."""
+        deadline = time.monotonic() + 10
+        while self.bytes_read() < count:
+            self.assertLess(time.monotonic(), deadline, "the program never read the bytes")
+            time.sleep(0.002)
+
+    def wait_until_stopped(self):
+        """Waits until the program is stopped by a signal."""
+        deadline = time.monotonic() + 10
+        while True:
+            with open(f"/proc/{self.pid}/stat") as stat:
+                if stat.read().rsplit(")", 1)[1].split()[0] == "T":
+                    return
+            self.assertLess(time.monotonic(), deadline, "the program never stopped")
+            time.sleep(0.002)
+
     def polls_for_the_rest(self, first_byte, since):
         """Waits until the program polls for the rest of a key whose first byte was written at
         FIRST_BYTE. Returns whether it did within half of that wait (REST_OF_KEY) from SINCE, so
@@ -203,14 +250,40 @@ class TerminalTestCase(unittest.TestCase):
                 return False
             time.sleep(0.001)
 
+    def waits_for_the_rest(self, first_byte, taken):
+        """Waits until the program has read TAKEN bytes in all and waits for more of the key
+        whose first byte was written at FIRST_BYTE. Returns whether what the test writes next is
+        sure to come within that wait: always when the program waits in a read, as for the rest
+        of an escape sequence, which has no end; when it polls, if it got there within half of
+        REST_OF_KEY, and False where a busy machine was slower, and the test tries again. A
+        program that ends before its wait could be over fails."""
+        deadline = time.monotonic() + 10
+        while True:
+            # Counted first: a read seen after the count has them all is a read for more.
+            read = self.bytes_read()
+            found = self.where()
+            now = time.monotonic()
+            if found is None:
+                self.assertGreaterEqual(now - first_byte, REST_OF_KEY,
+                                        "the program did not wait for the rest of the key")
+                return False
+            if read >= taken and self.sleeping_in(READING, found):
+                return True
+            if read >= taken and self.sleeping_in(POLLING, found):
+                return now - first_byte < REST_OF_KEY / 2
+            self.assertLess(now, deadline, "the program never waited for the rest of the key")
+            time.sleep(0.001)
+
     def first_pieces_in_time(self, pieces):
         """Writes the first pieces of a key as a slow connection brings them: each once the
-        program has taken the one before and polls for the rest. Returns whether all came soon
+        program has taken the one before and waits for the rest. Returns whether all came soon
         enough for the last piece, written next, to come within that wait."""
         first = time.monotonic()
+        taken = self.bytes_read()
         for piece in pieces:
             os.write(self.master, piece)
-            if not self.polls_for_the_rest(first, first):
+            taken += len(piece)
+            if not self.waits_for_the_rest(first, taken):
                 return False
         return True
 

@@ -157,6 +157,41 @@ class OnATerminal(TerminalTestCase):
         self.assert_still_waiting()
         self.assert_key_ends_the_pause()
 
+    def test_a_stop_and_a_continue_from_outside_while_a_script_runs_the_program(self):
+        # A script or a menu's wrapper runs the program as one of its commands, so the program is
+        # not the leader of its process group. A stop from outside, sent to the program or to the
+        # whole job as `kill %1` sends it, gives the terminal back, unless it is SIGSTOP, which no
+        # program can catch; the continue in the foreground makes it key-at-a-time again.
+        for stop, to_the_job in [(signal.SIGTSTP, False), (signal.SIGSTOP, False),
+                                 (signal.SIGTSTP, True), (signal.SIGSTOP, True)]:
+            with self.subTest(stop=stop.name, to_the_job=to_the_job):
+                self.restart(script=True)
+                self.reach_the_pause()
+                raw = termios.tcgetattr(self.slave)
+                if to_the_job:
+                    os.killpg(self.script, stop)
+                    self.assertEqual(self.next_report(b"stopped"), stop)
+                else:
+                    os.kill(self.pid, stop)
+                self.wait_until_stopped()
+                if stop == signal.SIGTSTP:
+                    self.assertEqual(termios.tcgetattr(self.slave), self.before)
+                if to_the_job:
+                    self.to_the_shell(b"fg")
+                else:
+                    os.kill(self.pid, signal.SIGCONT)
+                self.wait_until_reading()
+                self.assertEqual(termios.tcgetattr(self.slave), raw)
+                self.assert_still_waiting()
+                self.assert_key_ends_the_pause_and_the_script_goes_on()
+
+    def assert_key_ends_the_pause_and_the_script_goes_on(self):
+        os.write(self.master, b"x")
+        self.assertEqual(self.status(), 0)
+        self.read_until(PAUSE + b"\r\ndone\r\n")
+        self.assertEqual(termios.tcgetattr(self.slave), self.before)
+        self.assert_nothing_left_for_the_shell()
+
     def test_a_continue_in_the_background_leaves_the_terminal_alone(self):
         self.reach_the_pause()
         raw = termios.tcgetattr(self.slave)
@@ -208,6 +243,26 @@ class OnATerminal(TerminalTestCase):
         else:
             self.skipTest("the signal never came while the rest of a key was awaited")
         self.assert_key_ends_the_pause(b"[A")
+
+    def test_the_rest_of_an_escape_sequence_is_taken_however_late_it_comes(self):
+        # Over a slow connection the rest of a key may come long after its start. Once a
+        # sequence has begun (ESC [ or ESC O), the pause waits for its end in a read, with no
+        # clock running, and takes it whenever it comes; it ends once, with nothing left for the
+        # shell. Only a lone ESC, which may be the Escape key, is given just a moment (the test
+        # of any key above).
+        pieces = [(b"\x1b[", b"A"), (b"\x1bO", b"P"), (b"\x1b[1;5", b"C"), (b"\x1b[1", b";2D"),
+                  (b"\x1b[", b"15~")]
+        for first, rest in pieces:
+            with self.subTest(first=first, rest=rest):
+                if (first, rest) != pieces[0]:
+                    self.restart()
+                self.reach_the_pause()
+                taken = self.bytes_read() + len(first)
+                os.write(self.master, first)
+                self.wait_until_taken(taken)
+                self.wait_until_reading()
+                self.assert_key_ends_the_pause(rest)
+                self.assertEqual(self.screen.count(PAUSE + b"\r\n"), 1)
 
     def test_a_pause_that_loses_the_terminal_as_a_key_arrives_ends(self):
         # With SIGTTIN ignored, a read from the background fails instead of stopping the program.
@@ -268,11 +323,11 @@ class OnATerminal(TerminalTestCase):
         self.assertEqual(self.status(), 0)
         self.assertEqual(termios.tcgetattr(self.slave), self.before)
 
-    def start_held(self, call, when):
+    def start_held(self, call, when, **how):
         if terminal.HOLD_CALL is None:
             self.skipTest("holding a call needs a library built for the machine that runs the "
                           "program, and the program run by the kernel, not by an emulator")
-        self.restart(hold=(call, when))
+        self.restart(hold=(call, when), **how)
 
     # The pause calls tcsetattr twice: the first call makes the terminal key-at-a-time, the
     # second puts it back. The tests below hold one of them, to widen a race that would
@@ -301,6 +356,24 @@ class OnATerminal(TerminalTestCase):
         self.assertEqual(self.status(), 0)
         self.assertEqual(termios.tcgetattr(self.slave), self.before)
         self.assert_nothing_left_for_the_shell()
+
+    def test_a_stop_of_a_scripts_job_gives_the_terminal_back_though_its_shell_took_it_first(self):
+        # A stop sent to the job of a script stops the script too, and its shell may take the
+        # terminal back before the program has put it back. The program puts it back all the
+        # same and stops, and goes on key-at-a-time once the job is brought back.
+        self.start_held(self.PUT_BACK, "before", script=True)
+        self.reach_the_pause()
+        raw = termios.tcgetattr(self.slave)
+        os.killpg(self.script, signal.SIGTSTP)
+        self.until_held()
+        self.assertEqual(self.next_report(b"stopped"), signal.SIGTSTP)
+        self.let_go()
+        self.wait_until_stopped()
+        self.assertEqual(termios.tcgetattr(self.slave), self.before)
+        self.to_the_shell(b"fg")
+        self.wait_until_reading()
+        self.assertEqual(termios.tcgetattr(self.slave), raw)
+        self.assert_key_ends_the_pause_and_the_script_goes_on()
 
     def test_a_key_pressed_as_soon_as_the_pause_shows_ends_it(self):
         self.start_held(self.KEY_AT_A_TIME, "before")

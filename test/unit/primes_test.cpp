@@ -6,26 +6,15 @@
 #include <limits>
 #include <vector>
 
+#include "sieve.hpp"
+
 namespace riduci {
 namespace {
 
 constexpr term term_min = std::numeric_limits<term>::min();
 constexpr term term_max = std::numeric_limits<term>::max();
 
-// Primality of 0..limit by the sieve of Eratosthenes, a method independent of trial division.
-std::vector<bool> sieve(term limit) {
-  std::vector<bool> prime(static_cast<std::size_t>(limit) + 1, true);
-  prime[0] = false;
-  prime[1] = false;
-  for (std::size_t i = 2; i * i < prime.size(); ++i) {
-    if (prime[i]) {
-      for (std::size_t j = i * i; j < prime.size(); j += i) {
-        prime[j] = false;
-      }
-    }
-  }
-  return prime;
-}
+using reference::sieve;
 
 TEST(Divides, CountsNegativeMultiplesAndStaysDefinedAtTheLimits) {
   struct {
