@@ -1,7 +1,9 @@
 // Below 46349 the next prime is looked up in a table that the compiler computes once with a
-// sieve of Eratosthenes: for every odd number, the smallest odd prime above it. Stepping a
-// divisor from one prime to the next is then a single load, instead of a primality test of
-// every candidate in between.
+// sieve of Eratosthenes: one bit for every odd number, set when it is prime (2.9 KB, where a
+// table of each odd number's next prime took 46 KB of the page's module). The next prime is then
+// the next set bit, which no gap between these primes (72 at most) puts past the next 64-bit
+// word, instead of a primality test of every candidate in between. The reduction walks the bits
+// themselves (prime_walk), so that each step to the next prime costs a few instructions.
 //
 // Primality follows from the table too. Below 46349 an odd n is prime when it is the odd prime
 // after n - 2. Above it, n is trial-divided by the primes up to its square root, stepped through
@@ -11,6 +13,7 @@
 #include "primes.hpp"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,8 +26,9 @@ namespace {
 constexpr term largest_tabled_prime = 46349;
 static_assert(std::int64_t{largest_tabled_prime} * largest_tabled_prime > 2147483659);
 
-// Entry k is the smallest odd prime above the odd number 2k + 1.
-constexpr auto next_odd_prime_above = [] {
+// Bit k of the table, in word k / 64, is set when the odd number 2k + 1 is prime.
+constexpr std::size_t tabled_odd_numbers = (largest_tabled_prime + 1) / 2;
+constexpr auto odd_primes = [] {
   constexpr std::size_t limit = largest_tabled_prime + 1;
   std::array<bool, limit> composite{};
   composite[1] = true;
@@ -35,21 +39,26 @@ constexpr auto next_odd_prime_above = [] {
       }
     }
   }
-  std::array<std::uint16_t, limit / 2> next{};
-  std::uint16_t next_odd_prime = largest_tabled_prime;
-  for (std::size_t k = next.size(); k-- > 0;) {
-    next.at(k) = next_odd_prime;
+  std::array<std::uint64_t, (tabled_odd_numbers + 63) / 64> bits{};
+  for (std::size_t k = 0; k < tabled_odd_numbers; ++k) {
     if (!composite.at(2 * k + 1)) {
-      next_odd_prime = static_cast<std::uint16_t>(2 * k + 1);
+      bits.at(k / 64) |= std::uint64_t{1} << (k % 64);
     }
   }
-  return next;
+  return bits;
 }();
 
-// next_prime for 2 <= a < largest_tabled_prime: the smallest odd prime above the largest odd
-// number not above a, which is 2k + 1 for the k below (for a = 2, that odd prime is 3).
+// next_prime for 2 <= a < largest_tabled_prime: the first odd prime above a, which is 2k + 1 for
+// the first bit k set from (a + 1) / 2 on. The largest tabled prime's bit is the last set, so the
+// scan always ends on one.
 term tabled_next_prime(term a) {
-  return next_odd_prime_above[static_cast<std::uint32_t>(a - 1) / 2];
+  const auto k = static_cast<std::size_t>(a + 1) / 2;
+  std::size_t word = k / 64;
+  std::uint64_t above = odd_primes[word] & (~std::uint64_t{0} << (k % 64));
+  while (above == 0) {
+    above = odd_primes[++word];
+  }
+  return static_cast<term>(2 * (word * 64 + static_cast<std::size_t>(std::countr_zero(above))) + 1);
 }
 
 // Wide enough for every candidate next_prime can reach from a term.
@@ -69,6 +78,15 @@ bool is_prime_wide(std::int64_t n) {
 }  // namespace
 
 bool divides(term a, term b) { return a % b == 0; }
+
+void prime_walk::step() {
+  while (unvisited_ == 0) {
+    unvisited_ = odd_primes[++word_];
+  }
+  prime_ = static_cast<term>(
+      2 * (word_ * 64 + static_cast<std::size_t>(std::countr_zero(unvisited_))) + 1);
+  unvisited_ &= unvisited_ - 1;
+}
 
 bool is_prime(term n) { return is_prime_wide(n); }
 

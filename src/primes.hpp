@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "term.hpp"
@@ -16,5 +17,22 @@ bool is_prime(term n);
 // The smallest prime greater than a; 2 for every a below 2. The result is wider than a term
 // because the prime after 2147483647, the largest a term can hold, does not fit one.
 std::int64_t next_prime(term a);
+
+// The primes from 2 up in increasing order, as next_prime would give them one after another, but
+// each from where the last was found in the table of primes instead of searched for afresh:
+// that search's time would be paid at every step of the reduction. It stops at 46349, the
+// largest prime of the table: step() only while prime() is below it.
+class prime_walk {
+ public:
+  [[nodiscard]] term prime() const { return prime_; }
+  void step();
+
+ private:
+  term prime_ = 2;
+  // The table's word that holds prime_, and its bits for the primes after prime_. Before the
+  // first step, no word: the step from 2 reads the first.
+  std::size_t word_ = SIZE_MAX;
+  std::uint64_t unvisited_ = 0;
+};
 
 }  // namespace riduci

@@ -34,17 +34,19 @@ void reduce(term& num, term& den) {
     return;
   }
   magnitude shared = binary_gcd(magnitude_of(num), magnitude_of(den));
-  term divisor = 2;
-  // The divisor stays below 46341, so its square fits a magnitude.
-  while (static_cast<magnitude>(divisor) * static_cast<magnitude>(divisor) <= shared) {
+  prime_walk divisors;
+  // The divisor stays below 46341, so its square fits a magnitude, and the walk has a prime after
+  // it.
+  for (term divisor = 2;
+       static_cast<magnitude>(divisor) * static_cast<magnitude>(divisor) <= shared;
+       divisor = divisors.prime()) {
     count_step();
     if (divides(num, divisor) && divides(den, divisor)) {
       num /= divisor;
       den /= divisor;
       shared /= static_cast<magnitude>(divisor);
     } else {
-      // The loop condition keeps the divisor below 46341, so the next prime fits a term.
-      divisor = static_cast<term>(next_prime(divisor));
+      divisors.step();
     }
   }
   // What is left is 1 or the last common prime, and no prime is 2147483648, so it fits a term.

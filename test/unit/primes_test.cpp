@@ -101,5 +101,18 @@ TEST(NextPrime, StepsThroughEveryPrimeInOrderUpToOneHundredThousand) {
   }
 }
 
+TEST(PrimeWalk, StepsThroughEveryPrimeInOrderUpToTheLargestTabledOne) {
+  constexpr term largest = 46349;
+  const std::vector<bool> prime = sieve(largest);
+  prime_walk walk;
+  ASSERT_EQ(walk.prime(), 2);
+  for (term n = 3; n <= largest; ++n) {
+    if (prime[static_cast<std::size_t>(n)]) {
+      walk.step();
+      ASSERT_EQ(walk.prime(), n);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace riduci
