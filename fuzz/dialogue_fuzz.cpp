@@ -18,6 +18,7 @@
 
 #include "dialogue.hpp"
 #include "oracle.hpp"
+#include "streams.hpp"
 #include "texts.hpp"
 
 namespace {
@@ -73,7 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in(bytes);
   std::ostringstream out;
   std::ostringstream err;
-  const int status = riduci::dialogue(in, out, err);
+  riduci::reader typed = riduci::reader_of(in);
+  riduci::writer shown = riduci::writer_of(out);
+  riduci::writer errors = riduci::writer_of(err);
+  const int status = riduci::dialogue(typed, shown, errors);
 
   const auto terms = leading_terms(bytes);
   if (terms) {

@@ -6,12 +6,12 @@
 
 #include "dialogue.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <istream>
-#include <ostream>
-#include <string>
 #include <string_view>
 
+#include "io.hpp"
 #include "reduce.hpp"
 #include "term.hpp"
 
@@ -19,17 +19,7 @@ namespace riduci {
 
 namespace {
 
-constexpr std::string_view prompt = "Assegna una frazione: (num den)  ";
-constexpr std::string_view result_intro = "La frazione ridotta risulta: ";
-constexpr std::string_view whole_value_intro = "   vale a dire  ";
-// What to type, on the line after an error: one for a mistyped or missing term, one for a
-// number out of range. Each fits an 80-column console line.
-constexpr std::string_view what_to_type =
-    "Scrivi due numeri interi separati da uno spazio, per esempio 12 18.";
-constexpr std::string_view range_to_type =
-    "Scrivi numeri interi da -2147483648 a 2147483647, per esempio 12 18.";
-
-enum class read_failure { none, missing, not_a_number, out_of_range, unreadable };
+enum class read_failure : std::uint8_t { none, missing, not_a_number, out_of_range, unreadable };
 
 // What an error quotes of the input: the first few characters typed, then "..." when there were
 // more. It keeps the message on one line however long the input is, and it is all the reader
@@ -39,15 +29,15 @@ class quote {
   static constexpr std::size_t length = 24;
 
   void add(char c) {
-    if (typed_.size() < length) {
-      typed_ += c;
+    if (size_ < length) {
+      typed_[size_++] = c;
     } else {
       cut_ = true;
     }
   }
 
   void add(const quote& more) {
-    for (const char c : more.typed_) {
+    for (const char c : more.typed()) {
       add(c);
     }
     cut_ = cut_ || more.cut_;
@@ -59,60 +49,63 @@ class quote {
   // Bytes that are not printable ASCII are escaped, so that the input cannot send control
   // sequences to the terminal through the error message. So are the quote mark and the escape
   // character themselves, so that the quote reads back as exactly what was typed.
-  [[nodiscard]] std::string shown() const {
+  void show(writer& out) const {
     constexpr std::string_view hex = "0123456789abcdef";
-    std::string text;
-    for (const char c : typed_) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\') {
-        text += c;
+    const std::string_view text = typed();
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\') {
+        out.write(text.substr(at, 1));
       } else {
-        text += "\\x";
-        text += hex[byte >> 4U];
-        text += hex[byte & 0xfU];
+        const std::array<char, 4> escaped{'\\', 'x', hex[byte >> 4U], hex[byte & 0xfU]};
+        out.write(std::string_view(escaped.data(), escaped.size()));
       }
     }
-    return cut_ ? text + "..." : text;
+    if (cut_) {
+      out.write("...");
+    }
   }
 
  private:
-  std::string typed_;
+  [[nodiscard]] std::string_view typed() const { return {typed_.data(), size_}; }
+
+  std::array<char, length> typed_{};
+  std::uint8_t size_ = 0;
   bool cut_ = false;
 };
 
-bool is_end(int c) { return c == std::istream::traits_type::eof(); }
+bool is_end(int c) { return c == reader::end; }
 
 // The input, and whether the line it was typed on is still open: the prompt opens it, and only a
 // line break read closes it. A terminal echoes what is typed, so when the input ends (Ctrl-D) on
 // an open line, the echo and the cursor are still on it.
 class input {
  public:
-  explicit input(std::istream& in) : in_(in) {}
+  explicit input(reader& in) : in_(in) {}
 
   int peek() { return in_.peek(); }
 
   void skip() {
-    const int c = in_.get();
-    if (!is_end(c)) {
-      line_open_ = c != '\n';
-    }
+    line_open_ = in_.peek() != '\n';
+    in_.skip();
   }
 
-  [[nodiscard]] bool bad() const { return in_.bad(); }
+  [[nodiscard]] bool bad() const { return in_.failed(); }
 
   // True when the input has ended on an open line.
-  [[nodiscard]] bool ended_mid_line() const { return in_.eof() && line_open_; }
+  [[nodiscard]] bool ended_mid_line() const { return in_.ended() && line_open_; }
 
  private:
-  std::istream& in_;
+  reader& in_;
   bool line_open_ = true;
 };
 
+// Small members, so that one is made, in the page's module too, without a call to memset.
 struct read_result {
   term value = 0;
   read_failure failure = read_failure::none;
-  quote typed;  // what was typed for the term, as an error would quote it
   bool negative = false;
+  quote typed;  // what was typed for the term, as an error would quote it
 };
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -151,12 +144,13 @@ int skip_white_space(input& in) {
 // input, however long, holds the run up. Leading zeros, like the white space before a term, are
 // read for as long as they come; they say nothing of the number, so the quote keeps one only when
 // the number is zero, and a number whose quote is full is out of range.
-read_result scan_term(input& in) {
+// It fills in RESULT, a fresh read_result, where it lies, rather than copying one back.
+void scan_term(input& in, read_result& result) {
   int c = skip_white_space(in);
   if (is_end(c)) {
-    return {.failure = read_failure::missing, .typed = {}};
+    result.failure = read_failure::missing;
+    return;
   }
-  read_result result;
   const bool negative = c == '-';
   result.negative = negative;
   if (c == '-' || c == '+') {
@@ -165,7 +159,7 @@ read_result scan_term(input& in) {
   if (!is_digit(c)) {
     take_word(in, result.typed);
     result.failure = read_failure::not_a_number;
-    return result;
+    return;
   }
   while (c == '0') {
     in.skip();
@@ -187,69 +181,104 @@ read_result scan_term(input& in) {
   } else {
     result.value = static_cast<term>(negative ? -magnitude : magnitude);
   }
-  return result;
 }
 
 // A term is read only if the input could be read to its end: a stream that failed (bad, as
 // opposed to ended) on the way makes it unreadable, whatever had come of it.
-read_result read_term(input& in) {
-  read_result result = scan_term(in);
+void read_term(input& in, read_result& result) {
+  scan_term(in, result);
   if (in.bad()) {
     result.failure = read_failure::unreadable;
   }
-  return result;
 }
 
 // A number with text glued to it is one mistyped word, which an error quotes whole: 12.5, 3/4 and
 // 2,5 are not 12, 3 and 2 followed by something to ignore. TERM_READ becomes that word: its quote
-// goes on with TAKEN, what a read after the number has already taken of the word, then with what
-// is left of the word in IN, as far as the quote holds it.
-void glue(input& in, read_result& term_read, const quote& taken) {
-  term_read.typed.add(taken);
+// goes on with what is left of the word in IN, as far as the quote holds it.
+void glue(input& in, read_result& term_read) {
   take_word(in, term_read.typed);
   term_read.failure = in.bad() ? read_failure::unreadable : read_failure::not_a_number;
 }
 
 // An error says on its first line what was wrong, quoting what was typed, and on the second what
 // to type instead. The messages write e' for the accented e: every text the program shows is
-// plain ASCII, which any console displays the same.
-void report(std::ostream& err, std::string_view which, const read_result& term_read) {
-  err << "Errore: ";
+// plain ASCII, which any console displays the same. Whether the error could be written changes
+// nothing: the status says the run failed either way.
+void report(writer& err, std::string_view which, const read_result& term_read) {
+  // What to type, on the line after an error: one for a mistyped or missing term, one for a
+  // number out of range. Each fits an 80-column console line.
+  constexpr std::string_view what_to_type =
+      "Scrivi due numeri interi separati da uno spazio, per esempio 12 18.";
+  constexpr std::string_view range_to_type =
+      "Scrivi numeri interi da -2147483648 a 2147483647, per esempio 12 18.";
+  err.write("Errore: ");
   switch (term_read.failure) {
     case read_failure::unreadable:
       // Nothing was mistyped, so there is nothing to explain about what to type.
-      err << "non e' stato possibile leggere il " << which << ".\n" << std::flush;
+      err.write("non e' stato possibile leggere il ");
+      err.write(which);
+      err.write(".\n");
+      err.flush();
       return;
     case read_failure::missing:
-      err << "manca il " << which << ".\n" << what_to_type;
+      err.write("manca il ");
+      err.write(which);
+      err.write(".\n");
+      err.write(what_to_type);
       break;
     case read_failure::not_a_number:
-      err << "il " << which << " \"" << term_read.typed.shown() << "\" non e' un numero intero.\n"
-          << what_to_type;
+      err.write("il ");
+      err.write(which);
+      err.write(" \"");
+      term_read.typed.show(err);
+      err.write("\" non e' un numero intero.\n");
+      err.write(what_to_type);
       break;
     case read_failure::out_of_range:
     case read_failure::none:
-      err << "il " << which << " " << term_read.typed.shown() << " e' troppo "
-          << (term_read.negative ? "piccolo" : "grande") << ".\n"
-          << range_to_type;
+      err.write("il ");
+      err.write(which);
+      err.write(" ");
+      term_read.typed.show(err);
+      err.write(term_read.negative ? " e' troppo piccolo.\n" : " e' troppo grande.\n");
+      err.write(range_to_type);
       break;
   }
-  err << '\n' << std::flush;
+  err.write("\n");
+  err.flush();
+}
+
+// Writes a term in decimal, as the C++ streams write an int.
+void write_term(writer& out, term value) {
+  std::array<char, 11> digits{};  // a sign and ten digits: -2147483648
+  auto magnitude = static_cast<std::uint32_t>(value);
+  if (value < 0) {
+    magnitude = 0U - magnitude;
+  }
+  std::size_t first = digits.size();
+  do {
+    digits[--first] = static_cast<char>('0' + magnitude % 10U);
+    magnitude /= 10U;
+  } while (magnitude != 0);
+  if (value < 0) {
+    digits[--first] = '-';
+  }
+  out.write(std::string_view(digits.data(), digits.size()).substr(first));
 }
 
 // At a terminal, whatever the program writes once the input has ended on an open line starts a
 // line of its own, as after Ctrl-D in a shell.
-void end_echoed_line(const input& in, std::ostream& shown, input_source source) {
+void end_echoed_line(const input& in, writer& shown, input_source source) {
   if (source == input_source::terminal && in.ended_mid_line()) {
-    shown << '\n';
+    shown.write("\n");
   }
 }
 
-// Reads the two terms, NUM_READ and DEN_READ, and returns which of them failed, if any.
-std::string_view read_fraction(input& in, read_result& num_read, read_result& den_read) {
-  num_read = read_term(in);
+// Reads the two terms, NUM_READ and DEN_READ, both fresh, and returns the one that failed, if any.
+const read_result* read_fraction(input& in, read_result& num_read, read_result& den_read) {
+  read_term(in, num_read);
   if (num_read.failure != read_failure::none) {
-    return "numeratore";
+    return &num_read;
   }
   // Only a sign or a fraction's bar may follow the numerator's digits directly: anything else
   // glued to them is part of one mistyped numerator, not a bad denominator. A bar, glued or
@@ -259,30 +288,36 @@ std::string_view read_fraction(input& in, read_result& num_read, read_result& de
     in.skip();
     glued = false;
   }
-  den_read = read_term(in);
+  read_term(in, den_read);
   if (glued && den_read.failure == read_failure::not_a_number) {
-    glue(in, num_read, den_read.typed);
-    return "numeratore";
+    // What the denominator's read took belongs to the numerator's word.
+    num_read.typed.add(den_read.typed);
+    glue(in, num_read);
+    return &num_read;
   }
   // After the denominator, text is left unread only after white space.
   if (den_read.failure == read_failure::none && !ends_word(in.peek())) {
-    glue(in, den_read, {});
+    glue(in, den_read);
   }
-  return den_read.failure == read_failure::none ? "" : "denominatore";
+  return den_read.failure == read_failure::none ? nullptr : &den_read;
 }
 
 }  // namespace
 
-int dialogue(std::istream& in, std::ostream& out, std::ostream& err, input_source source) {
-  out << prompt << std::flush;
+int dialogue(reader& in, writer& out, writer& err, input_source source) {
+  constexpr std::string_view prompt = "Assegna una frazione: (num den)  ";
+  constexpr std::string_view result_intro = "La frazione ridotta risulta: ";
+  constexpr std::string_view whole_value_intro = "   vale a dire  ";
+  out.write(prompt);
+  out.flush();
 
   input typed(in);
   read_result num_read;
   read_result den_read;
-  const std::string_view failed = read_fraction(typed, num_read, den_read);
-  if (!failed.empty()) {
+  const read_result* const failed = read_fraction(typed, num_read, den_read);
+  if (failed != nullptr) {
     end_echoed_line(typed, err, source);
-    report(err, failed, failed == "numeratore" ? num_read : den_read);
+    report(err, failed == &num_read ? "numeratore" : "denominatore", *failed);
     return 1;
   }
 
@@ -291,13 +326,19 @@ int dialogue(std::istream& in, std::ostream& out, std::ostream& err, input_sourc
   reduce(num, den);
 
   end_echoed_line(typed, out, source);
-  out << result_intro << num << '/' << den;
+  out.write(result_intro);
+  write_term(out, num);
+  out.write("/");
+  write_term(out, den);
   if (den == 1) {
-    out << whole_value_intro << num;
+    out.write(whole_value_intro);
+    write_term(out, num);
   }
-  out << std::endl;
-  if (!out) {
-    err << "Errore: non e' stato possibile scrivere il risultato.\n" << std::flush;
+  out.write("\n");
+  // The status is decided once the result line is flushed, so that a failure to write it counts.
+  if (!out.flush()) {
+    err.write("Errore: non e' stato possibile scrivere il risultato.\n");
+    err.flush();
     return 1;
   }
   return 0;

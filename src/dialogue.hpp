@@ -1,6 +1,6 @@
 #pragma once
 
-#include <iosfwd>
+#include "io.hpp"
 
 namespace riduci {
 
@@ -12,7 +12,6 @@ enum class input_source { stream, terminal };
 // A term that cannot be read, or a result line that cannot be written, is reported on err instead.
 // From a terminal, what is written after the input ended on an open line starts a line of its own.
 // Returns the exit status: 0 when the result line was written, 1 otherwise.
-int dialogue(std::istream& in, std::ostream& out, std::ostream& err,
-             input_source source = input_source::stream);
+int dialogue(reader& in, writer& out, writer& err, input_source source = input_source::stream);
 
 }  // namespace riduci

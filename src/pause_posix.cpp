@@ -19,7 +19,6 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <iostream>
 #include <numeric>
 
 #include "pause.hpp"
@@ -237,7 +236,7 @@ void read_one_key() {
 
 }  // namespace
 
-void wait_for_user() {
+void wait_for_user(writer& out) {
   termios original{};
   if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &original) != 0) {
     return;
@@ -245,10 +244,12 @@ void wait_for_user() {
   {
     // The text comes after the switch, so that a key pressed as soon as it shows is not flushed.
     const raw_terminal key_at_a_time_mode(original);
-    std::cout << pause_text << std::flush;
+    out.write(pause_text());
+    out.flush();
     read_one_key();
   }
-  std::cout << std::endl;
+  out.write("\n");
+  out.flush();
 }
 
 }  // namespace riduci

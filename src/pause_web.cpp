@@ -4,8 +4,6 @@
 // the same input with the key come, so the import returns and the run goes on. The module is
 // never suspended, and never blocks the browser.
 
-#include <iostream>
-
 #include "pause.hpp"
 
 // Returns when the user has pressed a key or tapped the page.
@@ -14,10 +12,12 @@ riduci_wait_for_key();
 
 namespace riduci {
 
-void wait_for_user() {
-  std::cout << pause_text << std::flush;
+void wait_for_user(writer& out) {
+  out.write(pause_text());
+  out.flush();
   riduci_wait_for_key();
-  std::cout << std::endl;
+  out.write("\n");
+  out.flush();
 }
 
 }  // namespace riduci

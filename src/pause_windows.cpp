@@ -7,7 +7,7 @@
 
 namespace riduci {
 
-void wait_for_user() {
+void wait_for_user(writer& /*out*/) {
   // Whatever PAUSE returns, the program is done with the console.
   static_cast<void>(std::system("PAUSE"));
 }

@@ -127,12 +127,13 @@ class ThroughPipes(unittest.TestCase):
     def test_input_that_cannot_be_read_is_reported_as_such(self):
         if WINDOWS:
             self.skipTest("Wine hands a Windows program neither a folder nor a closed input")
-        if WEB:
-            self.skipTest("WebAssembly's C++ library reports a failed read as the end of the input")
         folder = os.open("/", os.O_RDONLY)
         self.addCleanup(os.close, folder)
-        for name, how in [("a folder", {"stdin": folder}),
-                          ("closed", {"preexec_fn": lambda: os.close(0)})]:
+        inputs = [("a folder", {"stdin": folder})]
+        # Node opens /dev/null in place of a closed standard input, which then has simply ended.
+        if not WEB:
+            inputs.append(("closed", {"preexec_fn": lambda: os.close(0)}))
+        for name, how in inputs:
             with self.subTest(stdin=name):
                 self.assert_run(run(None, **how), PROMPT, 1,
                                 b"Errore: non e' stato possibile leggere il numeratore.\n")

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "streams.hpp"
 #include "texts.hpp"
 
 namespace riduci {
@@ -26,11 +27,20 @@ struct run_result {
   std::string err;
 };
 
+// The dialogue on streams, as the console programs run it on theirs.
+int dialogue_on(std::istream& in, std::ostream& out, std::ostream& err,
+                input_source source = input_source::stream) {
+  reader typed = reader_of(in);
+  writer shown = writer_of(out);
+  writer errors = writer_of(err);
+  return dialogue(typed, shown, errors, source);
+}
+
 run_result run(const std::string& typed, input_source source = input_source::stream) {
   std::istringstream in(typed);
   std::ostringstream out;
   std::ostringstream err;
-  const int status = dialogue(in, out, err, source);
+  const int status = dialogue_on(in, out, err, source);
   return {status, out.str(), err.str()};
 }
 
@@ -279,15 +289,16 @@ TEST(Dialogue, TakesOnlyWhatItNeedsOfEndlessInput) {
     std::istream in(&typed);
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(dialogue(in, out, err), 1) << c.typed << c.repeated;
+    EXPECT_EQ(dialogue_on(in, out, err), 1) << c.typed << c.repeated;
     EXPECT_EQ(err.str(), c.error) << c.typed << c.repeated;
     // The quote and one more character to know that "..." follows, besides what was typed.
     EXPECT_LE(typed.taken, c.typed.size() + 26) << c.typed << c.repeated;
   }
 }
 
-// A stream buffer reports a failed read by throwing, which the stream turns into its bad state;
-// the page's WebAssembly has no exceptions, and so no read errors to tell apart either.
+// A stream buffer reports a failed read by throwing, which the stream turns into its bad state.
+// The page's WebAssembly has no exceptions, and so no such stream; its module's own failed reads
+// are told apart through the program (test/program/program_test.py --web).
 #if defined(__cpp_exceptions)
 // Input whose reading fails after the typed text, as a directory or a broken device fails: the
 // stream goes bad, which is not the end of the input.
@@ -321,7 +332,7 @@ TEST(Dialogue, ReportsAnInputThatCannotBeReadAsSuch) {
     std::istream in(&typed);
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(dialogue(in, out, err), 1) << c.typed;
+    EXPECT_EQ(dialogue_on(in, out, err), 1) << c.typed;
     EXPECT_EQ(out.str(), prompt) << c.typed;
     EXPECT_EQ(err.str(), c.error) << c.typed;
   }
@@ -339,7 +350,7 @@ TEST(Dialogue, FailsWhenTheResultCannotBeWritten) {
   full_device device;
   std::ostream out(&device);
   std::ostringstream err;
-  EXPECT_EQ(dialogue(in, out, err), 1);
+  EXPECT_EQ(dialogue_on(in, out, err), 1);
   EXPECT_EQ(err.str(), "Errore: non e' stato possibile scrivere il risultato.\n");
 }
 
@@ -377,7 +388,7 @@ TEST(Dialogue, ShowsThePromptBeforeWaitingForInput) {
   std::ostream out(&shown);
   std::istream in(&typed);
   std::ostringstream err;
-  dialogue(in, out, err);
+  dialogue_on(in, out, err);
   EXPECT_TRUE(typed.prompt_was_shown);
 }
 
