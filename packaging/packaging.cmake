@@ -132,10 +132,15 @@ else()
   install(FILES ${riduci_generated}/riduci.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${riduci_generated}/riduci.it.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1
           RENAME riduci.1.gz)
-  install(FILES ${riduci_generated}/copyright ${riduci_generated}/changelog.gz
-                ${riduci_generated}/README.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${riduci_generated}/copyright ${riduci_generated}/README.md.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Only Debian's packages read these, so a plain install leaves them out: CPack's .deb takes
+  # the component debian too (before_generator.cmake), and the source package has its own.
+  install(FILES ${riduci_generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES ${riduci_packaging}/linux/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME riduci)
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME riduci
+          COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${riduci_summary}")
