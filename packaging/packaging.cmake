@@ -1,7 +1,8 @@
 # What a user receives, and how it is packed. On Windows: riduci.exe with its version resource
 # and manifest, LEGGIMI.txt in Italian, the licence and the README, in a zip. On Linux: the
-# program, its manual pages in English and Italian, and the documentation Debian asks for
-# (copyright, changelog), in a .deb and a tarball. Every package gets a SHA256SUMS beside it.
+# program, its manual pages in English and Italian, its menu entry, icons and AppStream metainfo,
+# the copyright and the README, in a .deb and a tarball, and in the .deb alone what only Debian
+# reads (its changelog, lintian's overrides). Every package gets a SHA256SUMS beside it.
 # Two builds of the same sources give the same bytes, whatever machine, folder, clock, zone,
 # locale or umask they run with.
 
@@ -10,7 +11,18 @@ include(GNUInstallDirs)
 # modes from the packer's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_PACKAGE_CONTACT "riduci maintainers <maintainers@users.noreply.c-seed-0557d2fc.example>")
+# What riduci does, in English, as the Debian packages' summary and description, the manual
+# page's name line and (as a sentence) the menu entry's comment and the software centres' say it,
+# and who maintains it: debian/control, which the source package reads too, holds them
+# (riduci_summary, riduci_description, riduci_maintainer...); project() holds the summary in
+# Italian.
+execute_process(COMMAND ${Python3_EXECUTABLE} ${riduci_packaging}/debian_control.py
+                        ${PROJECT_SOURCE_DIR}/debian/control ${riduci_generated}/debian_control.cmake
+                COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/control
+                                                               ${riduci_packaging}/debian_control.py)
+include(${riduci_generated}/debian_control.cmake)
+set(CPACK_PACKAGE_CONTACT "${riduci_maintainer}")
 set(CPACK_PACKAGE_VENDOR "Gli autori di riduci")
 
 if(WIN32)
@@ -79,6 +91,21 @@ else()
                  @ONLY)
   install(FILES ${riduci_generated}/riduci.desktop
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  # What software centres list riduci by (AppStream), made from the menu entry, debian/control,
+  # LICENSE and CHANGELOG.md by metainfo.py.
+  set(riduci_metainfo ${riduci_generated}/example.c_seed_0557d2fc.riduci.metainfo.xml)
+  add_custom_command(
+    OUTPUT ${riduci_metainfo}
+    COMMAND ${Python3_EXECUTABLE} ${riduci_packaging}/linux/metainfo.py
+            ${riduci_packaging}/linux/riduci.metainfo.xml.in ${riduci_generated}/riduci.desktop
+            ${PROJECT_SOURCE_DIR}/debian/control ${PROJECT_SOURCE_DIR}/LICENSE
+            ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${riduci_metainfo}
+    DEPENDS ${riduci_packaging}/linux/metainfo.py ${riduci_packaging}/linux/riduci.metainfo.xml.in
+            ${riduci_packaging}/debian_control.py ${riduci_packaging}/debian_changelog.py
+            ${riduci_generated}/riduci.desktop ${PROJECT_SOURCE_DIR}/debian/control
+            ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md VERBATIM)
+  add_custom_target(riduci_metainfo ALL DEPENDS ${riduci_metainfo})
+  install(FILES ${riduci_metainfo} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
   install(FILES ${riduci_icon} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
   if(RSVG_CONVERT)
     set(riduci_menu_icons)
@@ -173,17 +200,11 @@ else()
   set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION math)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SECTION ${riduci_section})
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY ${riduci_priority})
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # CPack puts the summary above it.
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "riduci is a small interactive console program for Italian-speaking users. It
-asks for a fraction as two whole numbers, divides out their common prime
-factors (2, 3, 5, 7, ... in turn) and prints the fraction in lowest terms,
-adding its whole-number value when the denominator comes out as 1. Each term
-keeps its own sign. On a terminal it then waits for a key. Its texts are
-Italian.")
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${riduci_description}")
 endif()
 include(CPack)
 

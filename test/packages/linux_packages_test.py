@@ -8,27 +8,33 @@ libraries it needs, and holds the program, the manual pages, the menu entry and 
 tarball holds a program for the right processor; a plain cmake --install and the tarball hold what
 any system reads, and the .deb that and what only Debian reads; lintian finds no error and no
 warning in the .deb; and SHA256SUMS checks both. As root, on this machine's own architecture, the .deb is
-installed, answers man riduci in English and in Italian, and is removed again.
+installed, answers man riduci in English and in Italian, and is removed again. Its AppStream
+metainfo passes appstreamcli validate-tree --pedantic and lists every release of CHANGELOG.md.
 """
 
 import argparse
 import glob
 import hashlib
 import os
+import re
 import subprocess
 import sys
 import tarfile
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 FOLDER = ARCHITECTURE = MACHINE = ""
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+METAINFO_ID = "example.c_seed_0557d2fc.riduci"
 # What any install holds, below its prefix, on every system.
 INSTALLED = {"bin/riduci", "share/applications/riduci.desktop",
              "share/icons/hicolor/scalable/apps/riduci.svg",
              *(f"share/icons/hicolor/{size}x{size}/apps/riduci.png" for size in ICON_SIZES),
              "share/man/man1/riduci.1.gz", "share/man/it/man1/riduci.1.gz",
-             "share/doc/riduci/README.md.gz", "share/doc/riduci/copyright"}
+             "share/doc/riduci/README.md.gz", "share/doc/riduci/copyright",
+             f"share/metainfo/{METAINFO_ID}.metainfo.xml"}
 # What only Debian's tools read, and so only the .deb holds.
 DEBIAN_ONLY = {"share/doc/riduci/changelog.gz", "share/lintian/overrides/riduci"}
 
@@ -109,6 +115,19 @@ class LinuxPackages(unittest.TestCase):
             with self.subTest(size=size):
                 described = output("file", os.path.join(icons, f"{size}x{size}/apps/riduci.png"))
                 self.assertIn(f": PNG image data, {size} x {size},", described)
+
+    def test_software_centres_can_list_it_with_every_release(self):
+        folder = self.unpacked_deb()
+        # Pedantic hints are shown; an error or a warning fails.
+        subprocess.run(["appstreamcli", "validate-tree", "--pedantic", "--no-net", folder],
+                       check=True)
+        metainfo = ElementTree.parse(os.path.join(folder, "usr/share/metainfo",
+                                                  f"{METAINFO_ID}.metainfo.xml"))
+        self.assertEqual(metainfo.find("launchable").text, "riduci.desktop")
+        with open(os.path.join(SOURCE, "CHANGELOG.md"), encoding="utf-8") as changelog:
+            released = re.findall(r"^## (\S+) \((\d+-\d+-\d+) ", changelog.read(), re.M)
+        self.assertEqual([(release.get("version"), release.get("date")[:10])
+                          for release in metainfo.iter("release")], released)
 
     def test_lintian_finds_no_error_and_no_warning(self):
         # Informational tags are shown, not counted.
