@@ -54,7 +54,10 @@ GROUPS = [
     [("the release built in an unlike environment, compared with the tested builds' files",
       ["bash", "test/release/release_reproducible.sh", "build"]),
      ("the release signed with keys made for the test, and checked as a user would",
-      ["bash", "test/release/release_signing.sh", "build/windows-x86"])],
+      ["bash", "test/release/release_signing.sh", "build/windows-x86"]),
+     # After the package workflow: both install a package named riduci on this machine.
+     ("the Debian source package built from a fresh clone, lintian-clean, its autopkgtest run",
+      ["bash", "test/packages/source_package.sh"])],
 ]
 
 

@@ -148,24 +148,17 @@ else()
     DEPENDS ${riduci_generated}/riduci.1.gz ${riduci_generated}/riduci.it.1.gz
             ${riduci_generated}/README.md.gz ${riduci_generated}/changelog.gz)
 
-  # The licence in Debian's machine-readable form, its text taken from LICENSE.
-  file(READ ${PROJECT_SOURCE_DIR}/LICENSE riduci_licence)
-  string(REGEX REPLACE "^MIT License\n\nCopyright[^\n]*\n\n" "" riduci_licence "${riduci_licence}")
-  string(REGEX REPLACE "\n+$" "" riduci_licence "${riduci_licence}")
-  string(REPLACE "\n\n" "\n.\n" riduci_licence "${riduci_licence}")
-  string(REPLACE "\n" "\n " riduci_licence " ${riduci_licence}")
-  configure_file(${riduci_packaging}/linux/copyright.in ${riduci_generated}/copyright @ONLY)
-
   install(FILES ${riduci_generated}/riduci.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${riduci_generated}/riduci.it.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1
           RENAME riduci.1.gz)
-  install(FILES ${riduci_generated}/copyright ${riduci_generated}/README.md.gz
+  # The licence in Debian's machine-readable form, as the source package has it.
+  install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${riduci_generated}/README.md.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Only Debian's packages read these, so a plain install leaves them out: CPack's .deb takes
   # the component debian too (before_generator.cmake), and the source package has its own.
   install(FILES ${riduci_generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES ${riduci_packaging}/linux/lintian-overrides
+  install(FILES ${PROJECT_SOURCE_DIR}/debian/riduci.lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME riduci
           COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
