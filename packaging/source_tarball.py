@@ -5,8 +5,9 @@ package too.
 
 Usage: source_tarball.py SOURCE_DIR OUTPUT_DIR
 
-The tar is git's (every member dated by the commit, in git's order), compressed here with no name
-and no time in its header, so that the same commit gives the same bytes on every machine.
+The tar is git's (every member dated by the commit, in git's order, its modes and line ends fixed
+here), compressed here with no name and no time in its header, so that the same commit gives the
+same bytes on every machine.
 Prints the tarball's path.
 """
 
@@ -25,7 +26,9 @@ def version(source):
 
 def write(source, output):
     name = f"riduci-{version(source)}"
-    tar = subprocess.run(["git", "-C", str(source), "archive", "--format=tar", f"--prefix={name}/",
+    # The modes and line ends of git's tar, whatever the builder's git configuration says.
+    tar = subprocess.run(["git", "-C", str(source), "-c", "tar.umask=0022", "-c", "core.autocrlf=false",
+                          "-c", "core.eol=lf", "archive", "--format=tar", f"--prefix={name}/",
                           "HEAD"], capture_output=True, check=True).stdout
     tarball = pathlib.Path(output) / f"{name}.tar.gz"
     with open(tarball, "wb") as raw, gzip.GzipFile(filename="", mode="wb", compresslevel=9,

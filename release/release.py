@@ -13,6 +13,8 @@ Each file is built by the preset that builds it, with the tests off, in WORK/PRE
   the 32-bit Windows zip and installer             windows-x86
   the .deb and .tar.gz for amd64, arm64 and armhf  native, linux-arm64, linux-armhf
   the page, and the app folder for a web host      web
+and, made from the commit itself, the source tarball riduci-X.Y.Z.tar.gz (git archive's files,
+packaging/source_tarball.py), which is also the Debian source package's orig tarball.
 The Windows build starts afresh every time, since its program is signed as it is linked; the
 others rebuild only what has changed since the last release made here. Every file is dated by one
 time, SOURCE_DATE_EPOCH or else the last commit's (packaging/source_date_epoch.py), worked out
@@ -52,6 +54,7 @@ def packaging_module(name):
 
 
 sums = packaging_module("sums")
+source_tarball = packaging_module("source_tarball")
 # What each preset gives the release, as names in its build folder.
 PRESETS = {
     "windows-x86": ["*.zip", "*.msi"],
@@ -184,6 +187,7 @@ def main():
         else:
             files = build(preset, args.work.absolute(), options)
         gather(files, output)
+    print(f"The source tarball: {source_tarball.write(SOURCE, output).name}", flush=True)
     text = sums.write(output)
     if args.sign_gpg_key:
         sign_sums(output, args.sign_gpg_key)
