@@ -14,7 +14,8 @@ Each file is built by the preset that builds it, with the tests off, in WORK/PRE
   the .deb and .tar.gz for amd64, arm64 and armhf  native, linux-arm64, linux-armhf
   the page, and the app folder for a web host      web
 and, made from the commit itself, the source tarball riduci-X.Y.Z.tar.gz (git archive's files,
-packaging/source_tarball.py), which is also the Debian source package's orig tarball.
+packaging/source_tarball.py), which is also the Debian source package's orig tarball; and the
+SBOM riduci-X.Y.Z.cdx.json, which names every other file and what it holds (release/sbom.py).
 The Windows build starts afresh every time, since its program is signed as it is linked; the
 others rebuild only what has changed since the last release made here. Every file is dated by one
 time, SOURCE_DATE_EPOCH or else the last commit's (packaging/source_date_epoch.py), worked out
@@ -55,6 +56,8 @@ def packaging_module(name):
 
 sums = packaging_module("sums")
 source_tarball = packaging_module("source_tarball")
+sys.path.insert(0, str(SOURCE / "release"))
+import sbom  # noqa: E402  (beside this script)
 # What each preset gives the release, as names in its build folder.
 PRESETS = {
     "windows-x86": ["*.zip", "*.msi"],
@@ -174,6 +177,7 @@ def main():
                "RIDUCI_SIGN_TIMESTAMP_URL": args.sign_timestamp_url,
                "RIDUCI_SIGNATURES_FROM": str(published or "")}
     epoch = packaging_module("source_date_epoch").source_date_epoch(SOURCE)
+    version = source_tarball.version(SOURCE)
     os.environ["SOURCE_DATE_EPOCH"] = str(epoch)  # every build below takes the one time
     when = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(epoch))
     print(f"Release files dated {when} (SOURCE_DATE_EPOCH={epoch})", flush=True)
@@ -188,6 +192,11 @@ def main():
             files = build(preset, args.work.absolute(), options)
         gather(files, output)
     print(f"The source tarball: {source_tarball.write(SOURCE, output).name}", flush=True)
+    builds = {preset: (args.from_builds or args.work).absolute() / preset for preset in PRESETS}
+    received = {path.relative_to(output).as_posix(): sums.sum_of(path)
+                for path in sorted(output.rglob("*")) if path.is_file()}
+    print(f"The SBOM: {sbom.write(SOURCE, output, builds, version, epoch, received).name}",
+          flush=True)
     text = sums.write(output)
     if args.sign_gpg_key:
         sign_sums(output, args.sign_gpg_key)
