@@ -54,7 +54,15 @@ GROUPS = [
     [("the release built in an unlike environment, compared with the tested builds' files",
       ["bash", "test/release/release_reproducible.sh", "build"]),
      ("the release signed with keys made for the test, and checked as a user would",
-      ["bash", "test/release/release_signing.sh", "build/windows-x86"])],
+      ["bash", "test/release/release_signing.sh", "build/windows-x86"]),
+     ("the release's SBOM and tools on record, from the tested builds, checked (the SBOM with "
+      "CycloneDX's own validator)",
+      ["sh", "-c", "python3 release/release.py --from-builds build --output build/dist-tested "
+                   ">/dev/null && python3 test/release/sbom_test.py build/dist-tested && "
+                   "python3 test/release/tools_test.py build build/dist-tested"]),
+     # After the package workflow: both install a package named riduci on this machine.
+     ("the Debian source package built from a fresh clone, lintian-clean, its autopkgtest run",
+      ["bash", "test/packages/source_package.sh"])],
 ]
 
 

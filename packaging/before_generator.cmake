@@ -19,6 +19,10 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   # folders; a cross-compiled program needs the target's installed there (libc6:arm64, say), or
   # it would find none and fail.
   set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+  # What only Debian reads (the Debian changelog, lintian's overrides), beside what every install
+  # gets: one package still, with both installed into it.
+  list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 riduci_build_dir)
+  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${riduci_build_dir} riduci debian /)
 endif()
 
 # Without rsvg-convert the build made no icons for the desktop's menus (librsvg2-bin).

@@ -4,6 +4,7 @@ Usage: debian_changelog.py CHANGELOG.md MAINTAINER OUTPUT.gz
 
 Each "## VERSION (YYYY-MM-DD HH:MM UTC)" section becomes one entry, its "- " items the entry's items.
 The compressed file carries no name and no time, so that every build writes the same bytes.
+The source package's debian/changelog is made by the same text() (packaging/debian_source.py).
 """
 
 import datetime
@@ -23,20 +24,26 @@ def entries(markdown):
         yield version, released, items
 
 
-def main():
-    source, maintainer, output = sys.argv[1:]
-    with open(source, encoding="utf-8") as f:
-        markdown = f.read()
+def text(markdown, maintainer, revision=""):
+    """The Debian changelog of MARKDOWN's releases, each of the Debian REVISION given (none for
+    CPack's .deb, "-1" for the source package's)."""
     text = ""
     for version, released, items in entries(markdown):
-        text += f"riduci ({version}) unstable; urgency=medium\n\n"
+        text += f"riduci ({version}{revision}) unstable; urgency=medium\n\n"
         for item in items:
             text += textwrap.fill(item.replace("`", ""), width=78, initial_indent="  * ",
                                   subsequent_indent="    ") + "\n"
         text += f"\n -- {maintainer}  {released.strftime('%a, %d %b %Y %H:%M:%S %z')}\n\n"
+    return text.rstrip("\n") + "\n"
+
+
+def main():
+    source, maintainer, output = sys.argv[1:]
+    with open(source, encoding="utf-8") as f:
+        markdown = f.read()
     with open(output, "wb") as raw, gzip.GzipFile(filename="", mode="wb", compresslevel=9,
                                                   fileobj=raw, mtime=0) as compressed:
-        compressed.write(text.rstrip("\n").encode() + b"\n")
+        compressed.write(text(markdown, maintainer).encode())
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 # What a user receives, and how it is packed. On Windows: riduci.exe with its version resource
 # and manifest, LEGGIMI.txt in Italian and the licence, in a zip. On Linux: the
-# program, its manual pages in English and Italian, and the documentation Debian asks for
-# (copyright, changelog), in a .deb and a tarball. Every package gets a SHA256SUMS beside it.
+# program, its manual pages in English and Italian, its menu entry, icons and AppStream metainfo,
+# the copyright and the README, in a .deb and a tarball, and in the .deb alone what only Debian
+# reads (its changelog, lintian's overrides). Every package gets a SHA256SUMS beside it.
 # Two builds of the same sources give the same bytes, whatever machine, folder, clock, zone,
 # locale or umask they run with.
 
@@ -10,7 +11,18 @@ include(GNUInstallDirs)
 # modes from the packer's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_PACKAGE_CONTACT "riduci maintainers <maintainers@users.noreply.c-seed-0557d2fc.example>")
+# What riduci does, in English, as the Debian packages' summary and description, the manual
+# page's name line and (as a sentence) the menu entry's comment and the software centres' say it,
+# and who maintains it: debian/control, which the source package reads too, holds them
+# (riduci_summary, riduci_description, riduci_maintainer...); project() holds the summary in
+# Italian.
+execute_process(COMMAND ${Python3_EXECUTABLE} ${riduci_packaging}/debian_control.py
+                        ${PROJECT_SOURCE_DIR}/debian/control ${riduci_generated}/debian_control.cmake
+                COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/control
+                                                               ${riduci_packaging}/debian_control.py)
+include(${riduci_generated}/debian_control.cmake)
+set(CPACK_PACKAGE_CONTACT "${riduci_maintainer}")
 set(CPACK_PACKAGE_VENDOR "${riduci_publisher}")
 
 if(WIN32)
@@ -80,6 +92,21 @@ else()
                  @ONLY)
   install(FILES ${riduci_generated}/riduci.desktop
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  # What software centres list riduci by (AppStream), made from the menu entry, debian/control,
+  # LICENSE and CHANGELOG.md by metainfo.py.
+  set(riduci_metainfo ${riduci_generated}/example.c_seed_0557d2fc.riduci.metainfo.xml)
+  add_custom_command(
+    OUTPUT ${riduci_metainfo}
+    COMMAND ${Python3_EXECUTABLE} ${riduci_packaging}/linux/metainfo.py
+            ${riduci_packaging}/linux/riduci.metainfo.xml.in ${riduci_generated}/riduci.desktop
+            ${PROJECT_SOURCE_DIR}/debian/control ${PROJECT_SOURCE_DIR}/LICENSE
+            ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${riduci_metainfo}
+    DEPENDS ${riduci_packaging}/linux/metainfo.py ${riduci_packaging}/linux/riduci.metainfo.xml.in
+            ${riduci_packaging}/debian_control.py ${riduci_packaging}/debian_changelog.py
+            ${riduci_generated}/riduci.desktop ${PROJECT_SOURCE_DIR}/debian/control
+            ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md VERBATIM)
+  add_custom_target(riduci_metainfo ALL DEPENDS ${riduci_metainfo})
+  install(FILES ${riduci_metainfo} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
   install(FILES ${riduci_icon} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
   if(RSVG_CONVERT)
     set(riduci_menu_icons)
@@ -122,21 +149,19 @@ else()
     DEPENDS ${riduci_generated}/riduci.1.gz ${riduci_generated}/riduci.it.1.gz
             ${riduci_generated}/README.md.gz ${riduci_generated}/changelog.gz)
 
-  # The licence in Debian's machine-readable form, its text taken from LICENSE.
-  file(READ ${PROJECT_SOURCE_DIR}/LICENSE riduci_licence)
-  string(REGEX REPLACE "^MIT License\n\nCopyright[^\n]*\n\n" "" riduci_licence "${riduci_licence}")
-  string(REGEX REPLACE "\n+$" "" riduci_licence "${riduci_licence}")
-  string(REPLACE "\n\n" "\n.\n" riduci_licence "${riduci_licence}")
-  string(REPLACE "\n" "\n " riduci_licence " ${riduci_licence}")
-  configure_file(${riduci_packaging}/linux/copyright.in ${riduci_generated}/copyright @ONLY)
-
   install(FILES ${riduci_generated}/riduci.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${riduci_generated}/riduci.it.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1
           RENAME riduci.1.gz)
-  install(FILES ${riduci_generated}/copyright ${riduci_generated}/changelog.gz
-                ${riduci_generated}/README.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES ${riduci_packaging}/linux/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME riduci)
+  # The licence in Debian's machine-readable form, as the source package has it.
+  install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${riduci_generated}/README.md.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Only Debian's packages read these, so a plain install leaves them out: CPack's .deb takes
+  # the component debian too (before_generator.cmake), and the source package has its own.
+  install(FILES ${riduci_generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/debian/riduci.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME riduci
+          COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${riduci_summary}")
@@ -169,17 +194,11 @@ else()
   set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION math)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SECTION ${riduci_section})
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY ${riduci_priority})
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # CPack puts the summary above it.
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "riduci is a small interactive console program for Italian-speaking users. It
-asks for a fraction as two whole numbers, divides out their common prime
-factors (2, 3, 5, 7, ... in turn) and prints the fraction in lowest terms,
-adding its whole-number value when the denominator comes out as 1. Each term
-keeps its own sign. On a terminal it then waits for a key. Its texts are
-Italian.")
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${riduci_description}")
 endif()
 include(CPack)
 

@@ -13,6 +13,11 @@ Each file is built by the preset that builds it, with the tests off, in WORK/PRE
   the 32-bit Windows zip and installer             windows-x86
   the .deb and .tar.gz for amd64, arm64 and armhf  native, linux-arm64, linux-armhf
   the page, and the app folder for a web host      web
+and, made from the commit itself, the source tarball riduci-X.Y.Z.tar.gz (git archive's files,
+packaging/source_tarball.py), which is also the Debian source package's orig tarball; and the
+SBOM riduci-X.Y.Z.cdx.json, which names every other file and what it holds (release/sbom.py);
+and riduci-X.Y.Z-tools.txt, the versions of the Debian and npm packages that built it
+(release/tools.py).
 The Windows build starts afresh every time, since its program is signed as it is linked; the
 others rebuild only what has changed since the last release made here. Every file is dated by one
 time, SOURCE_DATE_EPOCH or else the last commit's (packaging/source_date_epoch.py), worked out
@@ -25,7 +30,8 @@ names (RIDUCI_SIGN_PKCS12 and the rest, packaging/windows/sign.py). With --sign-
 in the builder's GnuPG keyring, SHA256SUMS.asc is the sums' detached, armoured OpenPGP
 signature. With --signatures-from, the folder of a published release, the Windows files take
 their signatures from it instead, and every file is then compared with the published one: the
-release fails, naming each file that differs.
+release fails, naming each file that differs. Before the files, it names each tool on this
+machine that differs from the published release's record of its tools.
 
 With --from-builds, nothing is built: the files are those that the tested builds in DIR/PRESET
 packed, gathered as the release would hold them, so that they can be compared with a release.
@@ -52,6 +58,10 @@ def packaging_module(name):
 
 
 sums = packaging_module("sums")
+source_tarball = packaging_module("source_tarball")
+sys.path.insert(0, str(SOURCE / "release"))
+import sbom  # noqa: E402  (beside this script)
+import tools  # noqa: E402
 # What each preset gives the release, as names in its build folder.
 PRESETS = {
     "windows-x86": ["*.zip", "*.msi"],
@@ -135,6 +145,21 @@ def compare(output, published):
     print("Rebuilt with the published signatures: every file is the published one")
 
 
+def compare_tools(record, published):
+    """Names each tool of this machine that differs from those the published release was built
+    with, which would explain a file that then differs."""
+    if not published.is_file():
+        print(f"The published release has no {published.name}: its tools are not known")
+        return
+    differ = tools.differences(published.read_text(encoding="utf-8"),
+                               record.read_text(encoding="utf-8"))
+    if differ:
+        print(f"{len(differ)} tools differ from those the published release was built with:\n  "
+              + "\n  ".join(differ), flush=True)
+    else:
+        print("Every tool is the one the published release was built with", flush=True)
+
+
 def published_folder(given, output):
     published = pathlib.Path(given).resolve()
     if published == output.resolve():
@@ -171,6 +196,7 @@ def main():
                "RIDUCI_SIGN_TIMESTAMP_URL": args.sign_timestamp_url,
                "RIDUCI_SIGNATURES_FROM": str(published or "")}
     epoch = packaging_module("source_date_epoch").source_date_epoch(SOURCE)
+    version = source_tarball.version(SOURCE)
     os.environ["SOURCE_DATE_EPOCH"] = str(epoch)  # every build below takes the one time
     when = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(epoch))
     print(f"Release files dated {when} (SOURCE_DATE_EPOCH={epoch})", flush=True)
@@ -184,11 +210,20 @@ def main():
         else:
             files = build(preset, args.work.absolute(), options)
         gather(files, output)
+    print(f"The source tarball: {source_tarball.write(SOURCE, output).name}", flush=True)
+    builds = {preset: (args.from_builds or args.work).absolute() / preset for preset in PRESETS}
+    received = {path.relative_to(output).as_posix(): sums.sum_of(path)
+                for path in sorted(output.rglob("*")) if path.is_file()}
+    print(f"The SBOM: {sbom.write(SOURCE, output, builds, version, epoch, received).name}",
+          flush=True)
+    record = tools.write(SOURCE, output, version)
+    print(f"The tools on record: {record.name}", flush=True)
     text = sums.write(output)
     if args.sign_gpg_key:
         sign_sums(output, args.sign_gpg_key)
     print(f"The release is in {output}:\n{text}", flush=True)
     if published:
+        compare_tools(record, published / record.name)
         compare(output, published)
 
 

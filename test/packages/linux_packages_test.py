@@ -5,23 +5,38 @@ Usage: linux_packages_test.py --architecture ARCH --machine TEXT FOLDER
 FOLDER is the build where CPack packed them; ARCH, the Debian architecture (amd64, arm64, armhf);
 TEXT, what file(1) says of a program for that processor. The .deb names its architecture and the
 libraries it needs, and holds the program, the manual pages, the menu entry and its icons; the
-tarball holds a program for the right processor; lintian finds no error and no warning in the
-.deb; and SHA256SUMS checks both. As root, on this machine's own architecture, the .deb is
-installed, answers man riduci in English and in Italian, and is removed again.
+tarball holds a program for the right processor; a plain cmake --install and the tarball hold what
+any system reads, and the .deb that and what only Debian reads; lintian finds no error and no
+warning in the .deb; and SHA256SUMS checks both. As root, on this machine's own architecture, the .deb is
+installed, answers man riduci in English and in Italian, and is removed again. Its AppStream
+metainfo passes appstreamcli validate-tree --pedantic and lists every release of CHANGELOG.md.
 """
 
 import argparse
 import glob
 import hashlib
 import os
+import re
 import subprocess
 import sys
 import tarfile
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 FOLDER = ARCHITECTURE = MACHINE = ""
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+METAINFO_ID = "example.c_seed_0557d2fc.riduci"
+# What any install holds, below its prefix, on every system.
+INSTALLED = {"bin/riduci", "share/applications/riduci.desktop",
+             "share/icons/hicolor/scalable/apps/riduci.svg",
+             *(f"share/icons/hicolor/{size}x{size}/apps/riduci.png" for size in ICON_SIZES),
+             "share/man/man1/riduci.1.gz", "share/man/it/man1/riduci.1.gz",
+             "share/doc/riduci/README.md.gz", "share/doc/riduci/copyright",
+             f"share/metainfo/{METAINFO_ID}.metainfo.xml"}
+# What only Debian's tools read, and so only the .deb holds.
+DEBIAN_ONLY = {"share/doc/riduci/changelog.gz", "share/lintian/overrides/riduci"}
 
 
 def package(pattern):
@@ -29,6 +44,11 @@ def package(pattern):
     if len(found) != 1:
         raise AssertionError(f"{FOLDER} holds {found or 'none'} for {pattern}: pack it first (cpack)")
     return found[0]
+
+
+def files_below(folder):
+    return {os.path.relpath(os.path.join(where, name), folder)
+            for where, _, names in os.walk(folder) for name in names}
 
 
 def output(*command, **how):
@@ -69,6 +89,20 @@ class LinuxPackages(unittest.TestCase):
             entry, = glob.glob(os.path.join(folder, "*", "share", "applications", "riduci.desktop"))
             self.assertGreater(os.path.getsize(entry), 0)
 
+    def test_only_the_deb_holds_what_only_debian_reads(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run(["cmake", "--install", FOLDER, "--prefix", prefix], check=True,
+                           capture_output=True)
+            plain = files_below(prefix)
+        with tarfile.open(self.tarball) as packed:
+            tarball = {member.name.split("/", 1)[1] for member in packed if member.isfile()}
+        deb = {path.removeprefix("usr/") for path in files_below(self.unpacked_deb())}
+        for name, holds, expected in (("a plain install", plain, INSTALLED),
+                                      ("the tarball", tarball, INSTALLED),
+                                      ("the .deb", deb, INSTALLED | DEBIAN_ONLY)):
+            with self.subTest(name):
+                self.assertEqual(holds, expected)
+
     def test_the_menu_entry_is_valid_and_its_icon_is_there_at_every_size(self):
         folder = self.unpacked_deb()
         entry = os.path.join(folder, "usr/share/applications/riduci.desktop")
@@ -81,6 +115,19 @@ class LinuxPackages(unittest.TestCase):
             with self.subTest(size=size):
                 described = output("file", os.path.join(icons, f"{size}x{size}/apps/riduci.png"))
                 self.assertIn(f": PNG image data, {size} x {size},", described)
+
+    def test_software_centres_can_list_it_with_every_release(self):
+        folder = self.unpacked_deb()
+        # Pedantic hints are shown; an error or a warning fails.
+        subprocess.run(["appstreamcli", "validate-tree", "--pedantic", "--no-net", folder],
+                       check=True)
+        metainfo = ElementTree.parse(os.path.join(folder, "usr/share/metainfo",
+                                                  f"{METAINFO_ID}.metainfo.xml"))
+        self.assertEqual(metainfo.find("launchable").text, "riduci.desktop")
+        with open(os.path.join(SOURCE, "CHANGELOG.md"), encoding="utf-8") as changelog:
+            released = re.findall(r"^## (\S+) \((\d+-\d+-\d+) ", changelog.read(), re.M)
+        self.assertEqual([(release.get("version"), release.get("date")[:10])
+                          for release in metainfo.iter("release")], released)
 
     def test_lintian_finds_no_error_and_no_warning(self):
         # Informational tags are shown, not counted.

@@ -42,7 +42,9 @@ hold wanted_hold() {
 // Leaves errno as the real call set it, so that the program sees only the delay.
 void wait_for_release(const hold& wanted) {
   const int saved = errno;
-  static_cast<void>(write(wanted.report, "held\n", 5));
+  // A report that fails only delays the test's wait until its limit.
+  const ssize_t reported = write(wanted.report, "held\n", 5);
+  static_cast<void>(reported);
   char go = 0;
   while (read(wanted.release, &go, 1) < 0 && errno == EINTR) {
   }
