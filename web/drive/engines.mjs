@@ -23,7 +23,9 @@
 // - accessibilityTree: the tab's accessibilityTree(), what a screen reader is given;
 // - inputMethod: the tab's compose(text), text typed through an input method;
 // - framesWhileArriving: it draws the page's frames while the rest of the page is still
-//   arriving, as Chromium and Firefox do (WebKit may draw none until it has come whole).
+//   arriving, as Chromium and Firefox do (WebKit may draw none until it has come whole);
+// - framesBroughtBack: its automation reaches a frame of a page that Back brought back from the
+//   browser's cache (over BiDi, Firefox's knows the frame as about:blank, whatever it shows).
 // Every tab takes a picture of its window (picture()), clicks at a point (clickAt), and reads
 // the page in one of its frames, cross-origin and sandboxed ones included (frame(selector), whose
 // evaluate and waitFor run there, as the tab's own run in the page).
@@ -314,8 +316,9 @@ class FirefoxTab extends ProtocolTab {
     await this.page.click(selector);
   }
 
+  // The rest of the viewport, a touch screen among it, stays as the tab was opened.
   async resize(width, height) {
-    await this.page.setViewport({ width, height });
+    await this.page.setViewport({ ...this.page.viewport(), width, height });
   }
 
   // Over BiDi, a page that Firefox brings back from its cache of pages never says it has loaded
@@ -327,6 +330,20 @@ class FirefoxTab extends ProtocolTab {
 
   async forward() {
     await this.walk("forward");
+  }
+
+  // Nor does the automation's own reload of a page brought back so: the page reloads itself, and
+  // the tab waits for the new document.
+  async reload() {
+    await this.evaluate(`(window.riduciReloading = true, setTimeout(() => location.reload()), true)`);
+    const deadline = Date.now() + WAIT;
+    for (;;) {
+      const there = await this.evaluate(`window.riduciReloading !== true &&
+        document.readyState === "complete"`).catch(() => false);
+      if (there) return;
+      if (Date.now() > deadline) throw new Error(`reloading took over ${WAIT} ms`);
+      await sleep(50);
+    }
   }
 
   async walk(way) {
@@ -357,7 +374,7 @@ const chromiumEngine = {
   program: process.env.RIDUCI_CHROMIUM,
   can: { touch: true, beforeThePage: true, javaScriptOff: true, slowdown: true,
     forcedColours: true, appChecks: true, screenshot: true, textSize: true,
-    accessibilityTree: true, inputMethod: true, framesWhileArriving: true },
+    accessibilityTree: true, inputMethod: true, framesWhileArriving: true, framesBroughtBack: true },
   async start() {
     const engine = this;
     const program = this.program;
@@ -579,7 +596,7 @@ async function started(command, args, options, descriptor) {
 const webkitEngine = {
   name: "WebKit",
   program: process.env.RIDUCI_MINIBROWSER,
-  can: {},
+  can: { framesBroughtBack: true },
   async start() {
     const engine = this;
     const { child: display, line: number } = await bounded(

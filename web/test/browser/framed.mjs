@@ -30,14 +30,18 @@ const FRAMED = [
 const README = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "README.md"), "utf8");
 const PASTED = README.match(/```html\n([\s\S]*?)```/)[1];
 
-// A class page on another site (localhost, where riduci's host is 127.0.0.1) that frames ADDRESS
-// with the README's code, as the host's SANDBOX, if any, has it.
-async function classPage(t, address, sandbox) {
+// A class page that frames ADDRESS with the README's code, as the host's SANDBOX, if any, has it.
+export function framing(address, sandbox) {
   const attribute = sandbox === null ? "" : ` sandbox="${sandbox}"`;
   const frame = PASTED.replace(/src="[^"]*"/, `src="${address}"`).replace("<iframe", `<iframe${attribute}`);
-  const page = `<!DOCTYPE html><html lang="it"><meta charset="utf-8"><title>Classe 2B</title>
+  return `<!DOCTYPE html><html lang="it"><meta charset="utf-8"><title>Classe 2B</title>
 <h1>Matematica: le frazioni</h1>
 ${frame}`;
+}
+
+// That class page, on another site (localhost, where riduci's host is 127.0.0.1).
+async function classPage(t, address, sandbox) {
+  const page = framing(address, sandbox);
   const server = createServer((request, response) => {
     response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
     response.end(page);

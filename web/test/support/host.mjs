@@ -67,9 +67,13 @@ export async function host(t, root, setup = {}) {
       const cut = server.cut(body.toString("latin1"));
       if (server.pause && cut >= 0) {
         response.write(body.subarray(0, cut));
+        // A page released before its time leaves no timer to hold the tests' process.
         await new Promise((resolve) => {
-          server.release = resolve;
-          setTimeout(resolve, server.pause);
+          const timer = setTimeout(resolve, server.pause);
+          server.release = () => {
+            clearTimeout(timer);
+            resolve();
+          };
         });
         response.end(body.subarray(cut));
         return;
