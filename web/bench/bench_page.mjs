@@ -10,7 +10,10 @@
 //   module decoded from base64, then inflated and compiled, and the module ready (its first
 //   replay agreeing with the page);
 // - the first Enter, sent as soon as the harness can after the page has loaded: when it went,
-//   and how long its result took; and a later Enter, in the second run, to its result.
+//   and how long its result took; and a later Enter, in the second run, to its result;
+// - the answer: from the Enter key, pressed as a pupil presses it once the page is ready, to the
+//   frame that shows the result line, beside a plain page whose script writes the same line on
+//   Enter, timed the same way.
 // Each time is the page's own clock, from navigation, in milliseconds.
 //
 // Usage: node bench_page.mjs [--short] PAGE NATIVE_PROGRAM, with the engines' programs in the environment.
@@ -35,11 +38,18 @@ if (!(await stat(pagePath).catch(() => null))) {
 const PROMPT = texts.PROMPT.trim();
 const RESULT = `${texts.RESULT}2/3`;
 const RUNS = short ? 3 : 15;
-const goals = { gzipped: 80_000, ratio: 1.2 };
+const goals = { gzipped: 20_000, prompt: 1.1, answer: 1.2 };
 
 const median = (values) => {
   const known = values.filter((value) => value !== null && !Number.isNaN(value));
   return known.length ? [...known].sort((a, b) => a - b)[Math.floor(known.length / 2)] : null;
+};
+// How far apart the middle half of VALUES lies, as a share of their median: a ratio of medians
+// tells a difference smaller than that only by chance.
+const spread = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const quartile = (q) => sorted[Math.floor((sorted.length - 1) * q)];
+  return sorted.length ? (quartile(0.75) - quartile(0.25)) / quartile(0.5) : null;
 };
 const kb = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
 const ms = (value) => (value === null ? "-" : value.toFixed(1));
@@ -64,6 +74,18 @@ await writeFile(
     "requestAnimationFrame(() => { if (document.activeElement === document.body) " +
     'document.getElementById("termini").focus(); performance.mark("riduci:prompt"); })' +
     "</script></body></html>",
+);
+
+// The plain page that answers: the same line and field, and on Enter the result line, written
+// at once by its script.
+const plainAnswerPath = join(work, "plain-answer.html");
+await writeFile(
+  plainAnswerPath,
+  `<!DOCTYPE html><html lang="it"><head><meta charset="utf-8"><title>riduci</title></head>` +
+    `<body><p>${PROMPT} <input id="termini" autofocus aria-label="${PROMPT}"></p><p id="risultato">` +
+    `</p><script>document.getElementById("termini").addEventListener("keydown", (event) => { ` +
+    `if (event.key === "Enter") document.getElementById("risultato").textContent = ` +
+    `${JSON.stringify(RESULT)}; }); performance.mark("riduci:ready");</script></body></html>`,
 );
 
 const at = (name) => `(performance.getEntriesByName(${JSON.stringify(name)})[0]?.startTime ?? null)`;
@@ -124,6 +146,37 @@ async function enters(browser, view) {
   }
 }
 
+// In the page: times the next Enter to the first frame that shows the result line, as a promise
+// of that time kept in the page, so that the key can be pressed while it waits. The frame is the
+// one whose animation callbacks run after the line is in the page: the next to be painted.
+const ANSWER = `(window.riduciAnswer = new Promise((resolve, reject) => {
+  setTimeout(() => reject(new Error("no result line within 10 s")), 10000);
+  let pressed = null;
+  addEventListener("keydown", (event) => { if (event.key === "Enter") pressed = performance.now(); },
+    { capture: true, once: true });
+  new MutationObserver((_, observer) => {
+    if (pressed !== null && document.body.textContent.includes(${JSON.stringify(RESULT)})) {
+      observer.disconnect();
+      requestAnimationFrame(() => resolve(performance.now() - pressed));
+    }
+  }).observe(document.body, { subtree: true, childList: true, characterData: true });
+}), true)`;
+
+// Opens PATH, waits until it is ready for a line, types 12 18 into its field and presses Enter:
+// resolves with the time from the key to the frame that shows the answer.
+async function answer(browser, path, view) {
+  const tab = await browser.open(pathToFileURL(path).href, view);
+  try {
+    await settled(tab, ["riduci:ready"]);
+    await tab.type("#termini", "12 18");
+    await tab.evaluate(ANSWER);
+    await tab.press("Enter");
+    return await tab.evaluate("window.riduciAnswer");
+  } finally {
+    await tab.close();
+  }
+}
+
 const setups = [];
 for (const engine of engines) {
   setups.push({ engine, name: engine.name, view: {} });
@@ -140,12 +193,16 @@ for (const { engine, name, view } of setups) {
   const riduci = [];
   const plain = [];
   const typed = [];
+  const answers = [];
+  const plainAnswers = [];
   try {
     for (let run = 0; run < RUNS; run += 1) {
       // Interleaved, so that whatever else the machine does weighs on both alike.
       riduci.push(await marks(browser, pagePath, view, ["riduci:prompt", "riduci:ready"]));
       plain.push(await marks(browser, plainPath, view, ["riduci:prompt"]));
       typed.push(await enters(browser, view));
+      answers.push(await answer(browser, pagePath, view));
+      plainAnswers.push(await answer(browser, plainAnswerPath, view));
     }
   } finally {
     await browser.close();
@@ -164,6 +221,9 @@ for (const { engine, name, view } of setups) {
     sent: of(typed, (t) => t.sent),
     first: of(typed, (t) => t.first),
     later: of(typed, (t) => t.later),
+    answer: median(answers),
+    plainAnswer: median(plainAnswers),
+    answerSpread: spread(answers),
   });
 }
 await rm(work, { recursive: true });
@@ -185,16 +245,24 @@ for (const row of rows) {
   console.log(`| ${row.name} | ${ms(row.sent)} | ${ms(row.first)} | ${ms(row.later)} |`);
 }
 
+console.log("\n| engine | the answer, from Enter to its frame | a plain page's answer | answer / plain | " +
+  "spread of the answer's times |\n|---|--:|--:|--:|--:|");
+for (const row of rows) {
+  console.log(`| ${row.name} | ${ms(row.answer)} | ${ms(row.plainAnswer)} | ` +
+    `${times(ratio(row.answer, row.plainAnswer))} | ${times(row.answerSpread)} |`);
+}
+
 console.log("\nand the goals, each measured in this run:\n");
 const verdict = (value, goal) => (value === null ? "not reported" : value <= goal ? "met" : "MISSED");
 console.log(`- the page gzipped: ${kb(gzipped)}; goal: at most ${kb(goals.gzipped)}: ` +
   verdict(gzipped, goals.gzipped));
 for (const row of rows) {
-  for (const [what, value] of [
-    ["the prompt with its field focused", ratio(row.prompt, row.plain)],
-    ["the first paint", ratio(row.paint, row.plainPaint)],
+  for (const [what, value, goal] of [
+    ["the prompt with its field focused", ratio(row.prompt, row.plain), goals.prompt],
+    ["the first paint", ratio(row.paint, row.plainPaint), goals.prompt],
+    ["the answer painted", ratio(row.answer, row.plainAnswer), goals.answer],
   ]) {
     console.log(`- ${row.name}, ${what}, riduci.html / the plain page: ${times(value)}; ` +
-      `goal: at most ${goals.ratio}: ${verdict(value, goals.ratio)}`);
+      `goal: at most ${goal}: ${verdict(value, goal)}`);
   }
 }
