@@ -31,6 +31,9 @@ const unsupported = document.getElementById("non-supportato");
 
 // Adds what the program wrote in one step of a run (PIECES, { stream, text } in order) to the
 // run, as one element holding the step's spans (spans.mjs), which becomes the run's last piece.
+// The run's lines are in its body, which an error's bar runs down; what the program writes once
+// the pause's key has come, the line break that ends the run, comes after the body, so that the
+// bar ends with the run's last line and the blank line after it is bare.
 function show(run, pieces) {
   const pieceElement = document.createElement("span");
   pieceElement.className = "pezzo";
@@ -43,7 +46,8 @@ function show(run, pieces) {
     pieceElement.append(span);
   }
   const reportsError = pieces.some(({ stream }) => stream === "errore");
-  run.element.append(reportsError ? markError(run, pieceElement) : pieceElement);
+  (run.keyPressed ? run.element : run.body)
+    .append(reportsError ? markError(run, pieceElement) : pieceElement);
   run.lastPiece = pieceElement;
   pieceElement.scrollIntoView({ block: "nearest" });
 }
@@ -62,10 +66,12 @@ function markError(run, pieceElement) {
   return named;
 }
 
-// A run: its element and the last piece in it, the bytes of the lines sent to it, whether the key
-// at its pause has come, and what the page shows of each of its streams.
+// A run: its element, the body in it that holds its lines (.corpo) and the last piece in that,
+// the bytes of the lines sent to it, whether the key at its pause has come, and what the page
+// shows of each of its streams.
 function newRun(number, element, shown = { uscita: "", errore: "" }) {
-  return { number, element, lastPiece: element.lastElementChild, input: new Uint8Array(0),
+  const body = element.querySelector(".corpo");
+  return { number, element, body, lastPiece: body.lastElementChild, input: new Uint8Array(0),
     keyPressed: false, shown };
 }
 
@@ -93,7 +99,8 @@ let pastedLines = null;
 
 // The line in the field is sent: shown after the prompt as a terminal echoes it, and added to
 // the run's input. The field keeps the focus until the program answers, so that the focus never
-// falls to the page's body. The form never leaves the page.
+// falls to the page's body. The form is never submitted: the click on Invio, which Enter in the
+// field gives too, is handed to its handler (start.js).
 function send(run) {
   const text = `${pastedLines ?? field.value}\n`;
   pastedLines = null;
@@ -351,6 +358,9 @@ async function main() {
     const element = document.createElement("div");
     element.className = "esecuzione";
     element.setAttribute("role", "group");
+    const body = document.createElement("span");
+    body.className = "corpo";
+    element.append(body);
     screen.append(element);
     run = newRun(number, element);
   }

@@ -4,7 +4,7 @@
 // With JavaScript off neither shows but the page's other message. It marks the frame that shows
 // the words with the field focused (the bench reads the mark in every engine), and only then
 // runs the page's main script. A line sent before the main script runs is held for it in the
-// form's data, and the form never leaves the page.
+// form's data, and the form is never submitted.
 (function () {
   var terminal = document.getElementById("terminale");
   var unsupported = document.getElementById("non-supportato");
@@ -64,10 +64,21 @@
     return;
   }
   terminal.hidden = false;
-  document.getElementById("riga").onsubmit = function (event) {
+  // The form's handler takes each line sent, for the page's whole life: this one holds a line
+  // sent before the main script runs, which puts its own in its place. A frame that a class page
+  // sandboxes without forms lets no form be submitted, and says so only in its console. Enter in
+  // the field submits the form as a click on Invio, its default button, does (and no input
+  // method's Enter that ends a composition does): that click, or a tap's, is handed to the
+  // handler here, and its submission cancelled.
+  var form = document.getElementById("riga");
+  form.onsubmit = function (event) {
     event.preventDefault();
-    event.target.setAttribute("data-inviata", "");
+    form.setAttribute("data-inviata", "");
   };
+  document.getElementById("invio").addEventListener("click", function (event) {
+    event.preventDefault();
+    form.onsubmit(event);
+  });
   // The browser focuses the field (autofocus) as it lays out the first frame, just before the
   // frame's callbacks. A page that arrived in pieces may have been painted while the field was
   // still hidden, and that focus spent on nothing: the field is focused then. Focused here, the
@@ -84,6 +95,9 @@
     if (!document.activeElement || document.activeElement === document.body) {
       document.getElementById("termini").focus();
     }
+    // Where the window is small, the text large and the field low, WebKit shows the focused field
+    // cut by the window's bottom edge: the whole line is brought in, with its ring.
+    form.scrollIntoView({ block: "nearest" });
     performance.mark("riduci:prompt");
   }
   var drawn = false;

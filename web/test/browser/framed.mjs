@@ -1,9 +1,11 @@
 // riduci framed in a class page: a teacher pastes an <iframe> into a learning platform, a site
 // builder or a blog, which frames it from another site, and often sandboxes what it frames. The
 // app's folder and the single page each run the cycle there, in a plain frame and in sandboxed
-// ones with and without their own origin, once the pupil taps into the field: a frame of another
-// site may not take the focus as it loads, so nothing waits for it.
+// ones with and without their own origin, with and without forms, once the pupil taps into the
+// field: a frame of another site may not take the focus as it loads, so nothing waits for it.
+// Where the sandbox runs no script, the page says that riduci did not start.
 
+import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { dirname, join } from "node:path";
@@ -13,11 +15,20 @@ import { host, listenAfresh, SCHOOL_FOLDER } from "../support/host.mjs";
 import { PROMPT, REDUCED, SHOWN_RUNS } from "../support/page.mjs";
 
 // The frames a host gives what it embeds: none of the sandbox, the sandbox that most learning
-// platforms use, and that sandbox with the frame's own origin given back.
+// platforms use, and that sandbox with the frame's own origin given back; and sandboxes that
+// allow scripts but no forms, which refuse every submission of the page's form.
 const FRAMES = [
   ["a plain frame", null],
   ["a frame sandboxed without its own origin", "allow-scripts allow-forms"],
   ["a frame sandboxed with its own origin", "allow-scripts allow-forms allow-same-origin"],
+  ["a frame sandboxed with scripts alone", "allow-scripts"],
+  ["a frame sandboxed with scripts and its own origin, without forms", "allow-scripts allow-same-origin"],
+];
+
+// Sandboxes that run no script: the page can only say that riduci did not start.
+const SCRIPTLESS = [
+  ["a frame sandboxed with nothing allowed", ""],
+  ["a frame sandboxed with forms and its own origin, without scripts", "allow-forms allow-same-origin"],
 ];
 
 // What is framed: the app from a folder of the school's site, and the single page from any host.
@@ -57,27 +68,33 @@ async function classPage(t, address, sandbox) {
 const runsShown = (expected) =>
   `JSON.stringify(${SHOWN_RUNS}) === ${JSON.stringify(JSON.stringify(expected))}`;
 
+// Taps, as the pupil does, the element SELECTOR finds in the frame INSIDE, where the frame shows
+// it in the class page of TAB.
+async function tapInFrame(tab, inside, selector) {
+  const [left, top] = await tab.evaluate(`(() => {
+    const frame = document.querySelector("iframe");
+    const { left, top } = frame.getBoundingClientRect();
+    return [left + frame.clientLeft, top + frame.clientTop];
+  })()`);
+  const at = await inside.evaluate(`(() => {
+    const { x, y, width, height } = document.querySelector(${JSON.stringify(selector)})
+      .getBoundingClientRect();
+    return { x: x + width / 2, y: y + height / 2 };
+  })()`);
+  await tab.clickAt(left + at.x, top + at.y);
+}
+
 export function register(session) {
   for (const [what, root, setup, file] of FRAMED) {
     for (const [frame, sandbox] of FRAMES) {
-      test(`${what}, framed by a class page of another site in ${frame}, runs the cycle once the pupil taps into the field`, async (t) => {
+      test(`${what}, framed by a class page of another site in ${frame}, runs the cycle once the pupil taps into the field, with Enter and with Invio`, async (t) => {
         const riduci = await host(t, root(), setup);
         const tab = await session.browser.open(await classPage(t, `${riduci.url}${file}`, sandbox));
         t.after(() => tab.close());
         const inside = await tab.frame("iframe");
         await inside.waitFor(runsShown([PROMPT]));
         await inside.waitFor(`!document.getElementById("riga").hidden`);
-        // The pupil taps into the field, where the frame shows it in the class page.
-        const [left, top] = await tab.evaluate(`(() => {
-          const { left, top } = document.querySelector("iframe").getBoundingClientRect();
-          return [left + document.querySelector("iframe").clientLeft,
-            top + document.querySelector("iframe").clientTop];
-        })()`);
-        const field = await inside.evaluate(`(() => {
-          const { x, y, width, height } = document.getElementById("termini").getBoundingClientRect();
-          return { x: x + width / 2, y: y + height / 2 };
-        })()`);
-        await tab.clickAt(left + field.x, top + field.y);
+        await tapInFrame(tab, inside, "#termini");
         await inside.waitFor(`document.activeElement?.id === "termini"`);
         await tab.typeKeys("12 18");
         await tab.press("Enter");
@@ -86,6 +103,21 @@ export function register(session) {
         await tab.press("x");
         await inside.waitFor(runsShown([`${REDUCED}\n`, PROMPT]));
         await inside.waitFor(`document.activeElement?.id === "termini"`);
+        // The next run's line sent with Invio, tapped.
+        await tab.typeKeys("12 18");
+        await tapInFrame(tab, inside, "#invio");
+        await inside.waitFor(runsShown([`${REDUCED}\n`, REDUCED]));
+      });
+    }
+    for (const [frame, sandbox] of SCRIPTLESS) {
+      test(`${what}, framed by a class page of another site in ${frame}, says that riduci did not start`, async (t) => {
+        const riduci = await host(t, root(), setup);
+        const tab = await session.browser.open(await classPage(t, `${riduci.url}${file}`, sandbox));
+        t.after(() => tab.close());
+        const inside = await tab.frame("iframe");
+        await inside.waitFor(`document.readyState === "complete"`);
+        assert.deepEqual(await inside.evaluate(`["non-avviato", "terminale", "non-supportato"]
+          .map((id) => document.getElementById(id).getClientRects().length > 0)`), [true, false, false]);
       });
     }
   }

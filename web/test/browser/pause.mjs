@@ -119,7 +119,8 @@ export function register(session) {
     const points = await tab.evaluate(`(() => {
       const heading = document.querySelector("h1").getBoundingClientRect();
       return [["the heading", heading.left + 20, (heading.top + heading.bottom) / 2],
-        ["the left margin", 2, heading.bottom + 40], ["the right margin", innerWidth - 3, 300],
+        ["the left margin", 2, heading.bottom + 40],
+        ["the right margin", innerWidth - 3, (heading.top + heading.bottom) / 2],
         ["the empty screen below", innerWidth / 2, innerHeight - 10], ["the words"]];
     })()`);
     const runs = [];

@@ -1,15 +1,15 @@
 // The page as a whole, at every state a pupil meets (support/states.mjs): as it looks, against a
 // picture of it that a person has looked at; as a screen reader is given it, against the
 // accessibility tree kept as text; and held to the page's general rules over every element
-// (support/rules.mjs), axe-core's enhanced contrast of 7:1 among them. A fault anywhere on the
-// page, in the markup, the style or the glue, changes one of them.
+// (support/rules.mjs), axe-core's enhanced contrast of 7:1 among them, and over its picture. A
+// fault anywhere on the page, in the markup, the style or the glue, changes one of them.
 
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { test } from "node:test";
 import { assertHeardAsBefore, assertLooksAsBefore, heard } from "../support/references.mjs";
-import { FOCUS_RINGS, LENGTHS, RULES } from "../support/rules.mjs";
+import { FOCUS_RINGS, LENGTHS, pictureBroken, RINGS_WHOLE, RULES } from "../support/rules.mjs";
 import { caretBack, reachState, states } from "../support/states.mjs";
 
 const axeSource = readFile(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
@@ -43,13 +43,14 @@ export function register(session) {
       const tab = await reachState(t, session.browser, engine, { ...state,
         view: (which) => ({ ...state.view(which), injecting }) });
       // The picture first, and the tree: the rules' checks move the focus about.
-      await assertLooksAsBefore(engine.name, state.name, await tab.picture());
+      const picture = await tab.picture();
+      const broken = await pictureBroken(tab, picture);
+      await assertLooksAsBefore(engine.name, state.name, picture);
       if (engine.can.accessibilityTree) {
         await assertHeardAsBefore(state.name, heard(await tab.accessibilityTree()));
       }
       const forced = state.name === "forced-colours";
       await caretBack(tab);
-      const broken = {};
       for (const [rule, expression] of Object.entries(RULES)) {
         if (forced && COLOUR_RULES.includes(rule)) continue;
         const found = await tab.evaluate(expression);
@@ -60,6 +61,8 @@ export function register(session) {
       await tab.press("ArrowLeft");
       const rings = await tab.evaluate(FOCUS_RINGS);
       if (rings.length) broken["every focus shows a ring"] = rings;
+      const cut = await tab.evaluate(RINGS_WHOLE);
+      if (cut.length) broken["no ring is cut by the window's edge or a box around it"] = cut;
       if (!forced && injecting) {
         const violations = await axeViolations(tab);
         if (violations.length) broken["axe-core"] = violations;

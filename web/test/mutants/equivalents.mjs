@@ -77,7 +77,7 @@ export const EQUIVALENT = {
     "a pupil, can tell",
   "src/page.html: <button type> removed": "submit is the type of a button that names none",
   'src/console.js: StringLiteral "" to "Stryker was here!" on "run.element.dataset.errore = "";"': PRESENCE,
-  'src/start.js: StringLiteral "" to "Stryker was here!" on "event.target.setAttribute("data-inviata", "");"':
+  'src/start.js: StringLiteral "" to "Stryker was here!" on "form.setAttribute("data-inviata", "");"':
     PRESENCE,
   // The policy's function gives the worker's address whatever it is asked with.
   'src/console.js: StringLiteral "" to "Stryker was here!" on "return window.trustedTypes.createPolicy("riduci", { creat..."':

@@ -19,6 +19,10 @@ const cases = [
   [{ type: "keydown", key: "c", ctrlKey: false, metaKey: false }, true],
   [{ type: "click" }, false, "2/3"],
   [{ type: "click" }, true, ""],
+  // A tap on Invio, or a key, that the page has taken already, for the line it sent.
+  [{ type: "click", defaultPrevented: true }, false, ""],
+  [{ type: "keydown", key: "x", defaultPrevented: true }, false],
+  [{ type: "keydown", key: "x", defaultPrevented: false }, true],
   ...["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn", "Insert"].map((key) => [
     { type: "keydown", key },
     false,
@@ -30,7 +34,8 @@ const cases = [
 ];
 for (const [event, counts, selected] of cases) {
   const held = ["ctrlKey", "metaKey"].filter((modifier) => event[modifier]).join("+");
-  const name = `${event.type} ${held} ${event.key ?? ""} ${selected ? `over "${selected}"` : ""}`;
+  const taken = event.defaultPrevented ? "taken already" : "";
+  const name = `${event.type} ${held} ${event.key ?? ""} ${selected ? `over "${selected}"` : ""} ${taken}`;
   test(`${name} ${counts ? "ends" : "does not end"} the pause`, () => {
     assert.equal(selected === undefined ? countsAsKey(event) : countsAsKey(event, selected), counts);
   });

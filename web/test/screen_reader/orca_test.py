@@ -44,6 +44,8 @@ RESULT = "2/3"
 PAUSE = "Premere un tasto per continuare"
 ERROR = "Errore:"
 ERROR_RUN = "Esecuzione con un errore"
+# The page's own words on what to type, above the runs: the start of their first line.
+INSTRUCTIONS = "Scrivi numeratore e denominatore"
 # What Orca says of a text field with the focus; with the prompt, it is a new prompt's.
 FIELD = "campo inserimento"
 # The whole of what Orca says as a prompt's field takes the focus: the program's prompt, which
@@ -396,6 +398,17 @@ def cycle(name, page, root, transcript):
         desktop.key("space")
         orca.prompt(since=mark)
         orca.quiet()
+
+        # What to type is said where it is, above the runs, as the page is read from its top in
+        # browse mode: once in the whole cycle, and never with a prompt.
+        browse_mode(desktop, orca)
+        mark = orca.mark()
+        desktop.key("ctrl+Home")
+        orca.quiet()
+        desktop.key("Down")
+        orca.wait_for(INSTRUCTIONS, since=mark)
+        orca.quiet()
+        orca.said_once(INSTRUCTIONS, since=0)
 
         # In an Italian voice, every word of it.
         orca.all_italian()

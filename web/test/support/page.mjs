@@ -156,7 +156,8 @@ export async function asOnAPhone(tab) {
 export async function assertErrorMarked(tab) {
   const mark = await tab.evaluate(`(() => {
     const run = document.querySelector(".esecuzione");
-    const style = getComputedStyle(run);
+    // The bar runs down the run's body, which holds its lines.
+    const style = getComputedStyle(run.querySelector(".corpo"));
     const named = run.querySelector("[aria-label]");
     return { name: named?.getAttribute("aria-label"), role: run.getAttribute("role"),
       namesError: Boolean(named?.querySelector(".errore")),

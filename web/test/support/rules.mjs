@@ -1,7 +1,11 @@
 // The page's general rules, each held over every element of the page in whatever state it is in,
 // not over a list of elements: what a new element, or a change to the style, must keep. Each
 // rule is an expression for the page that gives what breaks it, as a list of sentences; an empty
-// list is a rule kept. The tests run them at every state (states.mjs), in every engine.
+// list is a rule kept. The tests run them at every state (states.mjs), in every engine. The rules
+// of the picture (PICTURE_RULES) measure the page with an expression, and hold its picture to
+// what they measured.
+
+import { PNG } from "pngjs";
 
 // What the rules share in the page: the elements that show, a name for each, colours as numbers
 // and their contrast by WCAG's formula.
@@ -194,6 +198,51 @@ export const FOCUS_RINGS = rule(`
   was?.focus?.({ preventScroll: true });
 `);
 
+// No focus ring is cut by the window's edge or by a box around it that clips what overflows it:
+// the ring of the focus where the page put it lies wholly inside them, and so, from side to side,
+// does the ring of every element that can take the focus, focused in turn (whether it is scrolled
+// into view above or below is the pupil's doing). The focus goes back where it was. Gives what
+// breaks the rule.
+export const RINGS_WHOLE = rule(`
+  const was = document.activeElement;
+  const view = document.documentElement;
+  const check = (element, how, sides) => {
+    const style = getComputedStyle(element);
+    if (style.outlineStyle === "none" || !(parseFloat(style.outlineWidth) > 0)) return;
+    const out = parseFloat(style.outlineOffset) + parseFloat(style.outlineWidth);
+    const boxes = [["the window", { left: 0, top: 0, right: view.clientWidth, bottom: view.clientHeight }]];
+    // The root's and the body's overflow is the window's.
+    for (let at = element.parentElement; at && at !== document.body; at = at.parentElement) {
+      const clips = getComputedStyle(at);
+      if (clips.overflowX === "visible" && clips.overflowY === "visible") continue;
+      const { left, top } = at.getBoundingClientRect();
+      const inside = { left: left + at.clientLeft, top: top + at.clientTop };
+      boxes.push([name(at), { ...inside, right: inside.left + at.clientWidth,
+        bottom: inside.top + at.clientHeight }]);
+    }
+    for (const rect of element.getClientRects()) {
+      for (const [what, box] of boxes) {
+        const cuts = { left: box.left - (rect.left - out), right: rect.right + out - box.right,
+          top: box.top - (rect.top - out), bottom: rect.bottom + out - box.bottom };
+        for (const side of sides) {
+          if (cuts[side] > 0.5) {
+            broken.push(name(element) + "'s ring, " + how + ", is cut on the " + side + " by " +
+              what + " by " + cuts[side].toFixed(1) + " px");
+          }
+        }
+      }
+    }
+  };
+  if (was && was !== document.body) check(was, "where the page put the focus", ["left", "right", "top", "bottom"]);
+  const focusable = [...document.querySelectorAll("a[href], button, input, select, textarea, [tabindex]")]
+    .filter((element) => shown(element) && !element.disabled && element.tabIndex >= -1);
+  for (const element of focusable) {
+    element.focus({ preventScroll: true });
+    if (document.activeElement === element) check(element, "focused", ["left", "right"]);
+  }
+  was?.focus?.({ preventScroll: true });
+`);
+
 // The lengths that the browser's text size must scale, of every element that shows, in CSS
 // pixels: a hairline of a pixel or less is left as it is.
 export const LENGTHS = `(() => {
@@ -217,3 +266,106 @@ export const LENGTHS = `(() => {
   });
   return lengths;
 })()`;
+
+// How far apart two colours are, channel by channel, as [r, g, b] or [r, g, b, a].
+const apart = (one, other) => Math.max(...[0, 1, 2].map((i) => Math.abs(one[i] - other[i])));
+
+// A colour as the page gives it ("rgb(255, 140, 140)"), as [r, g, b].
+const channels = (colour) => (colour.match(/[\d.]+/g) ?? []).slice(0, 3).map(Number);
+
+// Rules of the picture, each as what it measures in the page (measure, an expression) and what
+// breaks it (broken, a function of the picture, decoded as pngjs gives it, and of the measure).
+export const PICTURE_RULES = {
+  // Each run is drawn as a block of its own, whatever came before it: an error run's bar runs down
+  // beside each of its lines, from its first to its last, and the blank line between two runs is
+  // bare, so that two errors in a row read as two. The runs' lines are where their characters
+  // are; the bar is the colour of the run's left border, in the middle of its width, left of the
+  // run's text by its padding.
+  "each run is its own block": {
+    measure: `(() => {
+      const runs = [...document.querySelectorAll(".esecuzione")].map((run, index) => {
+        let top = Infinity;
+        let bottom = -Infinity;
+        let left = Infinity;
+        const walker = document.createTreeWalker(run, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          for (let i = 0; i < node.length; i += 1) {
+            if (/\s/.test(node.data[i])) continue;
+            const range = document.createRange();
+            range.setStart(node, i);
+            range.setEnd(node, i + 1);
+            // WebKit gives the first character of a line the end of the line before as well.
+            const rect = [...range.getClientRects()].pop();
+            if (!rect || !rect.width) continue;
+            top = Math.min(top, rect.top);
+            bottom = Math.max(bottom, rect.bottom);
+            left = Math.min(left, rect.left);
+          }
+        }
+        // The bar is the left border of the run, or of the box inside it that draws it.
+        const drawn = [run, ...run.querySelectorAll("*")]
+          .find((element) => parseFloat(getComputedStyle(element).borderLeftWidth) > 0);
+        const bar = run.querySelector(".errore") && getComputedStyle(drawn ?? run);
+        return { number: index + 1, top, bottom, bar: bar && { colour: bar.borderLeftColor,
+          x: left - parseFloat(bar.paddingLeft) - parseFloat(bar.borderLeftWidth) / 2,
+          width: parseFloat(bar.borderLeftWidth) } };
+      }).filter((run) => run.top < run.bottom);
+      return { width: innerWidth, runs };
+    })()`,
+    broken(picture, { width, runs }) {
+      const scale = picture.width / width;
+      const at = (x, y) => {
+        const i = (picture.width * y + x) * 4;
+        return [...picture.data.subarray(i, i + 4)];
+      };
+      const rows = (from, to) => {
+        const all = [];
+        for (let y = Math.max(0, Math.ceil(from * scale)); y < Math.min(picture.height, Math.floor(to * scale)); y += 1) {
+          all.push(y);
+        }
+        return all;
+      };
+      const bars = runs.filter((run) => run.bar).map((run) => channels(run.bar.colour));
+      const broken = [];
+      for (const run of runs.filter((each) => each.bar)) {
+        if (!(run.bar.width > 0)) {
+          broken.push(`error run ${run.number} has no bar`);
+          continue;
+        }
+        const x = Math.round(run.bar.x * scale);
+        const bare = rows(run.top, run.bottom).filter((y) => x < 0 || apart(at(x, y), channels(run.bar.colour)) > 40);
+        if (bare.length) {
+          broken.push(`error run ${run.number}'s bar leaves ${bare.length} of its lines' rows of pixels bare`);
+        }
+      }
+      for (const [one, next] of runs.slice(0, -1).map((run, i) => [run, runs[i + 1]])) {
+        const gap = next.top - one.bottom;
+        if (gap <= 0) {
+          broken.push(`runs ${one.number} and ${next.number} have no blank line between them`);
+          continue;
+        }
+        let barred = 0;
+        for (const y of rows(one.bottom + gap / 4, next.top - gap / 4)) {
+          for (let x = 0; x < picture.width; x += 1) {
+            if (bars.some((bar) => apart(at(x, y), bar) <= 40)) barred += 1;
+          }
+        }
+        if (barred) {
+          broken.push(`the blank line between runs ${one.number} and ${next.number} has ${barred} pixels of a bar`);
+        }
+      }
+      return broken;
+    },
+  },
+};
+
+// What breaks each rule of the picture BYTES (a PNG) of the page in TAB, as it is: by the rule.
+export async function pictureBroken(tab, bytes) {
+  const picture = PNG.sync.read(bytes);
+  const broken = {};
+  for (const [name, { measure, broken: breaks }] of Object.entries(PICTURE_RULES)) {
+    const found = breaks(picture, await tab.evaluate(measure));
+    if (found.length) broken[name] = found;
+  }
+  return broken;
+}

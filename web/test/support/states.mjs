@@ -25,6 +25,8 @@ const SMALLEST_PHONE = { width: 320, height: 568 };
 const PHONE_SIDEWAYS = { width: 844, height: 390 };
 const PHONE_KEYBOARD = { width: 390, height: 500 };
 const TABLET = { width: 820, height: 1180 };
+// The narrowest phone that most pupils have, as many Android phones are.
+const NARROW_PHONE = { width: 360, height: 780 };
 
 // A touch screen where the engine has one to emulate; elsewhere the page's rule for a finger is
 // applied by hand once the page is open (asOnAPhone).
@@ -64,6 +66,16 @@ async function severalRuns(tab) {
   await fieldFocused(tab);
 }
 
+// Runs in a row, one for each of LINES, sent at its prompt: each run after the first started by a
+// key at the pause before it, and the last left at its pause.
+async function runsInARow(tab, lines) {
+  for (const [index, line] of lines.entries()) {
+    if (index) await tab.press("x");
+    await type(tab, line);
+    await tab.waitFor(`document.querySelectorAll(".esecuzione").length === ${index + 1} && ${PAUSED}`);
+  }
+}
+
 // On a phone, the screen filled by the runs, at the next prompt.
 async function filledOnAPhone(tab) {
   await asOnAPhone(tab);
@@ -79,6 +91,14 @@ export const states = [
     reach: async (tab) => { await reduce(tab); await atPause(tab); } },
   { name: "error", view: () => WINDOW, reach: errorAtPause },
   { name: "next-run", view: () => WINDOW, reach: severalRuns },
+  // Errors and results in a row: each run drawn apart from the one before it.
+  { name: "two-errors", view: () => WINDOW, reach: (tab) => runsInARow(tab, ["abc", "xyz"]) },
+  { name: "three-errors", view: () => WINDOW,
+    reach: (tab) => runsInARow(tab, ["abc", "xyz", "1 2,5"]) },
+  { name: "error-after-result", view: () => WINDOW,
+    reach: (tab) => runsInARow(tab, ["12 18", "abc"]) },
+  { name: "result-after-error", view: () => WINDOW,
+    reach: (tab) => runsInARow(tab, ["abc", "12 18"]) },
   { name: "window-filled", view: () => WINDOW,
     reach: async (tab) => {
       for (let run = 0; run < 4; run += 1) {
@@ -96,6 +116,9 @@ export const states = [
     reach: async (tab) => { await tab.textSize(24); await reduce(tab); await atPause(tab); } },
   { name: "phone", touch: true, view: (engine) => touched(engine, PHONE),
     reach: async (tab) => { await asOnAPhone(tab); await reduce(tab); await atPause(tab); } },
+  // The longest result, on a narrow phone: its line wraps, and the ring at the pause goes round it.
+  { name: "phone-long-result", touch: true, view: (engine) => touched(engine, NARROW_PHONE),
+    reach: async (tab) => { await asOnAPhone(tab); await runsInARow(tab, ["-2147483648 2"]); } },
   // A phone whose screen the runs have filled, at the next prompt: the field, on the line below
   // the prompt's last, brought in as far as it needs.
   { name: "phone-filled", touch: true, view: (engine) => touched(engine, PHONE),
