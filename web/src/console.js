@@ -49,8 +49,17 @@ function show(run, pieces) {
   (run.keyPressed ? run.element : run.body)
     .append(reportsError ? markError(run, pieceElement) : pieceElement);
   run.lastPiece = pieceElement;
+  waitingOn = pieceElement.lastElementChild;
   pieceElement.scrollIntoView({ block: "nearest" });
+  bringWaitingIntoView();
 }
+
+// What the program waits on, which stays in view: the last words it wrote, or at a prompt the
+// field's line. A step taller than the window, as at 400 % zoom, shows its end, where the pause's
+// words are; and a window resized or turned brings them back into view.
+let waitingOn = null;
+const bringWaitingIntoView = () => waitingOn?.scrollIntoView({ block: "nearest" });
+addEventListener("resize", bringWaitingIntoView);
 
 // A run whose program reported an error is marked as such: by a bar down its side, which forced
 // colours keep, and by a name on the error's words, which a screen reader gives as the focus or
@@ -91,7 +100,8 @@ function askForLine(run) {
   field.focus({ preventScroll: true });
   // Firefox and WebKit do not scroll a focused field into view; the whole line, button
   // included, is brought in.
-  lineForm.scrollIntoView({ block: "nearest" });
+  waitingOn = lineForm;
+  bringWaitingIntoView();
 }
 
 // The line to send in place of the field's, a paste's, whose breaks a one-line field cannot hold.

@@ -169,6 +169,38 @@ export function register(session) {
     await assertNoErrors(tab);
   });
 
+  test("at 400 % zoom and after the window turns, what the program waits on stays in view: the pause's words, the field", async (t) => {
+    const tab = await open(t, session.browser, pageUrl, { width: 360, height: 640 });
+    const inView = async (selector, what) => {
+      await tab.waitFor(`(() => { const rect = [...document.querySelector(${JSON.stringify(selector)})
+        .getClientRects()].pop(); return rect && rect.top >= 0 && rect.bottom <= innerHeight + 1; })()`)
+        .catch(async () => assert.fail(`${what} is out of view: ${JSON.stringify(await box(tab, selector))}`));
+    };
+    const pauseWords = ".esecuzione:last-child .pezzo:last-child > span:last-child";
+    // An error's step, taller than a window of 320 by 360 CSS pixels.
+    await tab.resize(320, 360);
+    await fieldFocused(tab);
+    await typeInFocus(tab, "99999999999 3");
+    await errorShown(tab);
+    await inView(pauseWords, "at 400 %, the pause's words");
+    // A result's pause, then the window turned and zoomed back.
+    await tab.press("x");
+    await fieldShown(tab);
+    await typeInFocus(tab, "-2147483648 2");
+    await tab.waitFor(`document.querySelectorAll(".esecuzione")[1].textContent.includes("Premere")`);
+    for (const [width, height] of [[640, 360], [320, 360], [360, 640]]) {
+      await tab.resize(width, height);
+      await inView(pauseWords, `in a window of ${width} by ${height}, the pause's words`);
+    }
+    await tab.press("x");
+    await fieldShown(tab);
+    for (const [width, height] of [[640, 360], [320, 360]]) {
+      await tab.resize(width, height);
+      await inView("#riga", `in a window of ${width} by ${height}, the field's line`);
+    }
+    await assertNoErrors(tab);
+  });
+
   test("a tap anywhere on the prompt's line puts the cursor in the field: on the prompt, and on the empty part beside the field", async (t) => {
     const tab = await openAtPrompt(t, session.browser, phone(engine, 820, 1180));
     // Where no key or tap has been, a tablet shows no keyboard, and the field has no cursor.

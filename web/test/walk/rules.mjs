@@ -41,7 +41,10 @@ export const LAYOUT = `(() => {
   });
   const root = getComputedStyle(document.documentElement);
   const rem = parseFloat(root.fontSize);
-  const erring = document.querySelector(".esecuzione[data-errore]");
+  // The element that draws an error run's bar: the run, or the first within it with a border.
+  const erringRun = document.querySelector(".esecuzione[data-errore]");
+  const erring = erringRun && [erringRun, ...erringRun.querySelectorAll("*")]
+    .find((element) => parseFloat(getComputedStyle(element).borderLeftWidth) > 0);
   const focused = document.activeElement;
   const style = getComputedStyle(focused);
   const ring = style.outlineStyle === "none" ? 0 :

@@ -66,13 +66,16 @@ class Model {
     return shown;
   }
 
-  // The last run goes on with CHUNK sent, or with its key; an ended run is followed by a new one.
+  // The last run goes on with CHUNK sent, or with its key; an ended run is followed by a new one,
+  // whose prompt comes with an empty field: what was left in it while the program answered, such
+  // as a paste's last line, is not taken for the next fraction.
   async carryOn(change) {
     change(this.run);
     await this.shown();
     if (this.wants === null) {
       this.runs.push({ chunks: [], key: false });
       this.wants = "line";
+      this.field = "";
     }
   }
 }
