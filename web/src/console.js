@@ -55,9 +55,9 @@ function show(run, pieces) {
 }
 
 // What the program waits on, which stays in view: the last words it wrote, or at a prompt the
-// field's line. A step taller than the window, as at 400 % zoom, shows its end, where the pause's
-// words are; and a window resized or turned brings them back into view.
-let waitingOn = null;
+// field's line, as at the first. A step taller than the window, as at 400 % zoom, shows its end,
+// where the pause's words are; and a window resized or turned brings them back into view.
+let waitingOn = lineForm;
 const bringWaitingIntoView = () => waitingOn?.scrollIntoView({ block: "nearest" });
 addEventListener("resize", bringWaitingIntoView);
 

@@ -100,6 +100,11 @@
     form.scrollIntoView({ block: "nearest" });
     performance.mark("riduci:prompt");
   }
+  // Until the main script runs, the prompt is what waits: a window resized or zoomed while the page
+  // still arrives brings its line back into view, as the main script does after.
+  window.addEventListener("resize", function () {
+    form.scrollIntoView({ block: "nearest" });
+  });
   var drawn = false;
   requestAnimationFrame(function () {
     focusField();

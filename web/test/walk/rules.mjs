@@ -133,6 +133,8 @@ export function blocks(layout, png, offset = { x: 0, y: 0, width: layout.windowW
     if (!run.error) return;
     for (const line of run.lines) {
       const middle = (line.top + line.bottom) / 2;
+      // A line scrolled out of the window, or of the frame that shows the page, is not pictured.
+      if (middle < 0 || middle >= Math.min(layout.height, offset.height)) continue;
       if (barAt(middle) === false) {
         broken.push(`run ${number + 1} ended in an error, and its line at ${Math.round(middle)} px has no bar`);
       }

@@ -144,8 +144,27 @@ class Walker {
       const { x, y, width, height } = document.getElementById("termini").getBoundingClientRect();
       return { x: x + width / 2, y: y + height / 2 };
     })()`);
-    const frame = await this.frameOffset();
-    await this.tab.clickAt(frame.x + field.x, frame.y + field.y);
+    await this.tapAt(field);
+  }
+
+  // Taps at POINT of the page's document: framed, where it shows in the class page, which the
+  // pupil first scrolls to bring it into the window when it is out of it.
+  async tapAt(point) {
+    if (!this.start.sandbox) {
+      await this.tab.clickAt(point.x, point.y);
+      return;
+    }
+    let frame = await this.frameOffset();
+    const outOfWindow = await this.tab.evaluate(`(() => {
+      const x = ${frame.x + point.x}, y = ${frame.y + point.y};
+      return x < 0 || y < 0 || x >= innerWidth || y >= innerHeight;
+    })()`);
+    if (outOfWindow) {
+      await this.tab.evaluate(`(scrollBy(${frame.x + point.x} - innerWidth / 2,
+        ${frame.y + point.y} - innerHeight / 2), true)`);
+      frame = await this.frameOffset();
+    }
+    await this.tab.clickAt(frame.x + point.x, frame.y + point.y);
   }
 
   // Where the frame's document is in the window, and how large.
@@ -300,8 +319,7 @@ const tap = new Step("tap at the pause", "key", async (model, walker) => {
       .getClientRects()].pop();
     return { x: x + width / 2, y: y + height / 2 };
   })()`);
-  const frame = walker.start.sandbox ? await walker.frameOffset() : { x: 0, y: 0 };
-  await walker.tab.clickAt(frame.x + words.x, frame.y + words.y);
+  await walker.tapAt(words);
   await model.carryOn((run) => { run.key = true; });
 });
 
