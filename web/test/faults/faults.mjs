@@ -36,7 +36,7 @@ export const faults = [
     shows: "the error's bar is missing while its run pauses", tests: ERROR, engines: ["Firefox"] },
   { id: "prompt-unfocused", file: "src/console.js", from: "  field.focus({ preventScroll: true });\n  // Firefox", to: "  // Firefox",
     shows: "at the second prompt the pupil's typing goes nowhere", tests: PROMPTS, engines: ["Firefox"] },
-  { id: "prompt-field-out-of-view", file: "src/console.js", from: '  lineForm.scrollIntoView({ block: "nearest" });', to: "",
+  { id: "prompt-field-out-of-view", file: "src/console.js", from: "  waitingOn = lineForm;\n  bringWaitingIntoView();", to: "  waitingOn = lineForm;",
     shows: "after some runs the field is below the window", tests: PROMPTS, engines: ["WebKit"] },
   { id: "prompt-field-shown-late", file: "src/console.js", from: "  lineForm.hidden = false;\n  if (!run.input.length) {", to: "  if (!run.input.length) {",
     shows: "after the first run the field never comes back", tests: MAIN, engines: ["Chromium"] },
