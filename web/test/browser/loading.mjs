@@ -233,6 +233,20 @@ export function register(session) {
     await assertNoErrors(tab);
   });
 
+  test("while the page's main script is still to come, a window zoomed to 400 % keeps the field in view", async (t) => {
+    const { server, tab } = await openHosted(t, session.browser,
+      { pause: 60_000, cut: (page) => page.indexOf("<script", page.indexOf("</main>")) },
+      { waitForLoad: false, width: 640, height: 800 });
+    await waitForRuns(tab, [PROMPT]);
+    await fieldFocused(tab);
+    await tab.resize(320, 360);
+    await tab.waitFor(`(() => { const rect = document.getElementById("riga").getBoundingClientRect();
+      return innerWidth <= 360 && rect.top >= 0 && rect.bottom <= innerHeight + 1; })()`);
+    assert.equal(await tab.evaluate(`document.readyState`), "loading");
+    server.release();
+    await assertNoErrors(tab);
+  });
+
   test("served with no charset, the page is read as UTF-8", async (t) => {
     const { tab } = await openHosted(t, session.browser, { charset: null });
     await waitForRuns(tab, [PROMPT]);
