@@ -233,7 +233,8 @@ export function register(session) {
     await assertNoErrors(tab);
   });
 
-  test("while the page's main script is still to come, a window zoomed to 400 % keeps the field in view", async (t) => {
+  // WebKit draws no frame while the page is still arriving: nothing shows to be kept in view.
+  (engine.can.framesWhileArriving ? test : test.skip)("while the page's main script is still to come, a window zoomed to 400 % keeps the field in view", async (t) => {
     const { server, tab } = await openHosted(t, session.browser,
       { pause: 60_000, cut: (page) => page.indexOf("<script", page.indexOf("</main>")) },
       { waitForLoad: false, width: 640, height: 800 });
