@@ -2,7 +2,8 @@
 
 Usage: debian_changelog.py CHANGELOG.md MAINTAINER OUTPUT.gz
 
-Each "## VERSION (YYYY-MM-DD HH:MM UTC)" section becomes one entry, its "- " items the entry's items.
+Each "## VERSION (YYYY-MM-DD HH:MM UTC)" section becomes one entry, its "- " items the entry's
+items, whichever "### " group they are in.
 The compressed file carries no name and no time, so that every build writes the same bytes.
 The source package's debian/changelog is made by the same text() (packaging/debian_source.py).
 """
@@ -19,6 +20,9 @@ def entries(markdown):
     for section in re.split(r"^## ", markdown, flags=re.M)[1:]:
         heading, _, body = section.partition("\n")
         version, when = re.fullmatch(r"(\S+) \((.+) UTC\)", heading.strip()).groups()
+        # The groups' headings (### Added, ### Fixed...) are the Markdown's alone: the items
+        # under them are the entry's items, in order.
+        body = re.sub(r"^### .*\n", "", body, flags=re.M)
         items = [" ".join(item.split()) for item in re.split(r"^- ", body, flags=re.M)[1:]]
         released = datetime.datetime.fromisoformat(when).replace(tzinfo=datetime.timezone.utc)
         yield version, released, items
