@@ -231,6 +231,21 @@ class Documents(unittest.TestCase):
                 with self.subTest(document=name, phrase=phrase):
                     self.assertIn(phrase, text)
 
+    def test_the_walks_the_guide_tells_of_are_those_ci_runs(self):
+        walk = read("web/test/walk/walk.mjs")
+        default = {name: re.search(rf"process\.env\.RIDUCI_{name} \?\? (\d+)", walk).group(1)
+                   for name in ("WALKS", "WALK_STEPS", "WALK_SEED")}
+        limit = {name: re.search(rf"const {name} = (\d+) \* 60_000;", walk).group(1)
+                 for name in ("WALK_TIME", "ALL_WALKS_TIME")}
+        text = " ".join(read("CONTRIBUTING.md").split())
+        for phrase in [f"and up to {default['WALK_STEPS']} steps",
+                       f"CI runs {default['WALKS']} walks an engine, always from seed "
+                       f"{default['WALK_SEED']},",
+                       f"fails after {limit['WALK_TIME']} minutes, and all the walks stop after "
+                       f"{limit['ALL_WALKS_TIME']},"]:
+            with self.subTest(phrase=phrase):
+                self.assertIn(phrase, text)
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()

@@ -3,10 +3,10 @@
 //
 // Environment: RIDUCI_PAGE, the built page, and RIDUCI_MODULE_FILE, the module it embeds; the
 // engines' programs, as drive/engines.mjs reads them; RIDUCI_WALKS, how many walks (20 unless
-// told), RIDUCI_WALK_STEPS, at most how many steps each (15), and RIDUCI_WALK_SEED and
-// RIDUCI_WALK_PATH and RIDUCI_WALK_REPLAY, a failed walk's seed, path and
-// replayPath as fast-check printed them, to run it again; RIDUCI_WALK_PICTURES, where the
-// picture of the window at the step that broke a rule is left.
+// told), RIDUCI_WALK_STEPS, at most how many steps each (15), RIDUCI_WALK_SEED, where fast-check
+// starts drawing (1 unless told), and RIDUCI_WALK_PATH and RIDUCI_WALK_REPLAY, a failed walk's
+// path and replayPath as fast-check printed them, to run it again with its seed;
+// RIDUCI_WALK_PICTURES, where the picture of the window at the step that broke a rule is left.
 
 import { after, before, describe, test } from "node:test";
 import { engines } from "../drive/engines.mjs";

@@ -440,14 +440,22 @@ const starts = (engine) => fc.record({
 const SLOWDOWN = 4;
 
 // The walk's figures: how many walks, of at most how many steps, and, to run one again, its seed,
-// its path and its steps' replayPath, as fast-check printed them.
+// its path and its steps' replayPath, as fast-check printed them. The seed is fixed unless told,
+// so that CI walks the same paths at every run and a failure there is one anybody can replay;
+// another seed walks other paths.
 export const WALKS = {
   walks: Number(process.env.RIDUCI_WALKS ?? 20),
   steps: Number(process.env.RIDUCI_WALK_STEPS ?? 15),
-  seed: process.env.RIDUCI_WALK_SEED === undefined ? undefined : Number(process.env.RIDUCI_WALK_SEED),
+  seed: Number(process.env.RIDUCI_WALK_SEED ?? 1),
   path: process.env.RIDUCI_WALK_PATH,
   replay: process.env.RIDUCI_WALK_REPLAY,
 };
+
+// How long one walk may take, and all of them with the shrinking of one that failed: a step
+// whose browser never answers fails its walk, and a failure is reported as far as it has shrunk,
+// well before the test's own time is up.
+const WALK_TIME = 5 * 60_000;
+const ALL_WALKS_TIME = 20 * 60_000;
 
 export async function walk(t, session) {
   const commands = fc.commands(steps(), { maxCommands: WALKS.steps, replayPath: WALKS.replay });
@@ -466,10 +474,13 @@ export async function walk(t, session) {
       walker.riduci?.release?.();
     }
   });
-  await fc.assert(property, {
+  const details = await fc.check(property, {
     numRuns: WALKS.walks,
     includeErrorInReport: true,
-    ...(WALKS.seed === undefined ? {} : { seed: WALKS.seed }),
+    seed: WALKS.seed,
     ...(WALKS.path ? { path: WALKS.path } : {}),
+    plugins: [fc.timeout(WALK_TIME), fc.interruptAfterTimeLimit(ALL_WALKS_TIME, { failOnInterrupt: true })],
   });
+  t.diagnostic(`${details.numRuns} walks from seed ${details.seed}`);
+  if (details.failed) throw new Error(fc.defaultReportMessage(details));
 }
