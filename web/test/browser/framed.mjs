@@ -6,12 +6,10 @@
 // Where the sandbox runs no script, the page says that riduci did not start.
 
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { createServer } from "node:http";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { dirname } from "node:path";
 import { test } from "node:test";
-import { host, listenAfresh, SCHOOL_FOLDER } from "../support/host.mjs";
+import { classPage } from "../support/class_page.mjs";
+import { host, SCHOOL_FOLDER } from "../support/host.mjs";
 import { PROMPT, REDUCED, SHOWN_RUNS } from "../support/page.mjs";
 
 // The frames a host gives what it embeds: none of the sandbox, the sandbox that most learning
@@ -36,34 +34,6 @@ const FRAMED = [
   ["the app", () => process.env.RIDUCI_APP, { folder: SCHOOL_FOLDER }, ""],
   ["the single page", () => dirname(process.env.RIDUCI_PAGE), {}, "riduci.html"],
 ];
-
-// The code the README gives a teacher to paste, with riduci's address in it.
-const README = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "README.md"), "utf8");
-const PASTED = README.match(/```html\n([\s\S]*?)```/)[1];
-
-// A class page that frames ADDRESS with the README's code, as the host's SANDBOX, if any, has it.
-export function framing(address, sandbox) {
-  const attribute = sandbox === null ? "" : ` sandbox="${sandbox}"`;
-  const frame = PASTED.replace(/src="[^"]*"/, `src="${address}"`).replace("<iframe", `<iframe${attribute}`);
-  return `<!DOCTYPE html><html lang="it"><meta charset="utf-8"><title>Classe 2B</title>
-<h1>Matematica: le frazioni</h1>
-${frame}`;
-}
-
-// That class page, on another site (localhost, where riduci's host is 127.0.0.1).
-async function classPage(t, address, sandbox) {
-  const page = framing(address, sandbox);
-  const server = createServer((request, response) => {
-    response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
-    response.end(page);
-  });
-  await listenAfresh(server);
-  t.after(() => {
-    server.closeAllConnections();
-    server.close();
-  });
-  return `http://localhost:${server.address().port}/`;
-}
 
 const runsShown = (expected) =>
   `JSON.stringify(${SHOWN_RUNS}) === ${JSON.stringify(JSON.stringify(expected))}`;

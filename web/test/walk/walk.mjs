@@ -6,12 +6,11 @@
 
 import assert from "node:assert/strict";
 import { mkdir, writeFile } from "node:fs/promises";
-import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import fc from "fast-check";
-import { framing } from "../browser/framed.mjs";
-import { host, listenAfresh } from "../support/host.mjs";
+import { classPage } from "../support/class_page.mjs";
+import { host } from "../support/host.mjs";
 import { asOlder } from "../support/older.mjs";
 import { asOnAPhone, pageUrl, SHOWN_RUNS } from "../support/page.mjs";
 import { consoleRun } from "./console.mjs";
@@ -110,19 +109,7 @@ class Walker {
       });
     }
     if (!sandbox) return `${this.riduci.url}riduci.html`;
-    if (!this.classPage) {
-      const page = framing(`${this.riduci.url}riduci.html`, sandbox);
-      const server = createServer((request, response) => {
-        response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
-        response.end(page);
-      });
-      await listenAfresh(server);
-      this.t.after(() => {
-        server.closeAllConnections();
-        server.close();
-      });
-      this.classPage = `http://localhost:${server.address().port}/`;
-    }
+    this.classPage ??= await classPage(this.t, `${this.riduci.url}riduci.html`, sandbox);
     return this.classPage;
   }
 
