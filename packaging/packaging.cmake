@@ -128,11 +128,11 @@ else()
   endfunction()
   # The manual pages are dated as the release is, by its heading in CHANGELOG.md.
   file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md riduci_release_heading
-       REGEX "^## ${PROJECT_VERSION} [(]")
+       REGEX "^## \\[${PROJECT_VERSION}\\] - ")
   string(REGEX MATCH "[0-9]+-[0-9]+-[0-9]+" RIDUCI_RELEASE_DATE "${riduci_release_heading}")
   if(NOT RIDUCI_RELEASE_DATE)
     message(FATAL_ERROR "CHANGELOG.md has no heading for ${PROJECT_VERSION} "
-                        "(## ${PROJECT_VERSION} (YYYY-MM-DD HH:MM UTC)) to date the manual pages by")
+                        "(## [${PROJECT_VERSION}] - YYYY-MM-DD) to date the manual pages by")
   endif()
   foreach(page riduci riduci.it)
     configure_file(${PROJECT_SOURCE_DIR}/doc/${page}.1.in ${riduci_generated}/${page}.1 @ONLY)
