@@ -4,10 +4,14 @@ says of itself elsewhere.
 
 Usage: metainfo.py TEMPLATE DESKTOP_ENTRY debian/control LICENSE CHANGELOG.md OUTPUT
 
-From the menu entry DESKTOP_ENTRY: the name, the summary in English and Italian (its comments)
-and the categories, and the launchable entry by its file name; from debian/control, the Debian
-package's long description as the English one, a paragraph for each of its paragraphs; from LICENSE's first line, the licence; from CHANGELOG.md, every release with its
-day. TEMPLATE holds the rest, the Italian description among it.
+It takes:
+- from the menu entry DESKTOP_ENTRY, the name, the summary in English and Italian (its comments),
+  the categories, and the launchable entry by its file name;
+- from debian/control, the Debian package's long description as the English one, a paragraph
+  for each of its paragraphs;
+- from LICENSE's first line, the licence;
+- from CHANGELOG.md, every release with its day.
+TEMPLATE holds the rest, the Italian description among it.
 """
 
 import importlib.util
