@@ -3,11 +3,11 @@
 
 Usage: .ci/steps.py [TITLE...]   (with TITLEs, only the steps whose titles hold one of them)
 
-The steps of a group run side by side: they share no build folder, and each waits more than it
-computes (emulators, browsers, a screen reader, fuzzers on their own processor), so that together
-they take little longer than the longest. A group starts once the one before it has passed. A
-lone step's output is shown as it comes; each of several is shown whole as it ends. At the end a
-table gives each step's time and each group's, and the run's.
+The steps of a group run side by side. They share no build folder, and each waits more than it
+computes (emulators, browsers, a screen reader, fuzzers on their own processor). So together they
+take little longer than the longest. A group starts once the one before it has passed. A lone
+step's output is shown as it comes; each of several is shown whole as it ends. At the end, a
+table gives each step's time, each group's, and the run's.
 """
 
 import json

@@ -16,11 +16,11 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     message(FATAL_ERROR "dpkg-shlibdeps is missing: apt-get install dpkg-dev")
   endif()
   # dpkg-shlibdeps looks for the libraries of the architecture it is told, in Debian's multiarch
-  # folders; a cross-compiled program needs the target's installed there (libc6:arm64, say), or
-  # it would find none and fail.
+  # folders. A cross-compiled program needs the target's installed there (libc6:arm64, say), or
+  # dpkg-shlibdeps finds none and fails.
   set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
-  # What only Debian reads (the Debian changelog, lintian's overrides), beside what every install
-  # gets: one package still, with both installed into it.
+  # What only Debian reads (the Debian changelog, lintian's overrides) goes beside what every
+  # install gets: still one package, with both installed into it.
   list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 riduci_build_dir)
   list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${riduci_build_dir} riduci debian /)
 endif()

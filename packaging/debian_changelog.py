@@ -2,8 +2,12 @@
 
 Usage: debian_changelog.py CHANGELOG.md MAINTAINER OUTPUT.gz
 
-Each "## VERSION (YYYY-MM-DD HH:MM UTC)" section becomes one entry, its "- " items the entry's
-items, whichever "### " group they are in.
+Each "## [VERSION] - YYYY-MM-DD" section becomes one entry, its "- " items the entry's items,
+whichever "### " group they are in. "## [Unreleased]" is left out: it is no release yet.
+An entry needs a time of day, and CHANGELOG.md gives only the day: each release is dated at
+00:00 UTC, and each later one of the same day a minute after the one before. So each entry is
+later than the one below it, as lintian asks, and the time comes from this file alone, which a
+source tarball has too.
 The compressed file carries no name and no time, so that every build writes the same bytes.
 The source package's debian/changelog is made by the same text() (packaging/debian_source.py).
 """
@@ -16,16 +20,27 @@ import textwrap
 
 
 def entries(markdown):
-    """Yields (version, date, items) for each release, newest first."""
+    """Yields (version, time, items) for each release, newest first: TIME as the Debian entry
+    is dated."""
+    releases = []
     for section in re.split(r"^## ", markdown, flags=re.M)[1:]:
         heading, _, body = section.partition("\n")
-        version, when = re.fullmatch(r"(\S+) \((.+) UTC\)", heading.strip()).groups()
+        if heading.strip() == "[Unreleased]":
+            continue
+        version, day = re.fullmatch(r"\[(\S+)\] - (\d{4}-\d{2}-\d{2})", heading.strip()).groups()
         # The groups' headings (### Added, ### Fixed...) are the Markdown's alone: the items
         # under them are the entry's items, in order.
         body = re.sub(r"^### .*\n", "", body, flags=re.M)
         items = [" ".join(item.split()) for item in re.split(r"^- ", body, flags=re.M)[1:]]
-        released = datetime.datetime.fromisoformat(when).replace(tzinfo=datetime.timezone.utc)
-        yield version, released, items
+        releases.append((version, datetime.date.fromisoformat(day), items))
+    dated, earlier = [], None
+    for version, day, items in reversed(releases):
+        if earlier and day < earlier.date():
+            raise ValueError(f"CHANGELOG.md: {version} is dated before the release below it")
+        midnight = datetime.datetime.combine(day, datetime.time(), datetime.timezone.utc)
+        earlier = max(midnight, earlier + datetime.timedelta(minutes=1)) if earlier else midnight
+        dated.append((version, earlier, items))
+    yield from reversed(dated)
 
 
 def text(markdown, maintainer, revision=""):

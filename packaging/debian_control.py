@@ -5,8 +5,9 @@ riduci: the maintainer, the section and priority, the summary and the descriptio
 Usage: debian_control.py debian/control OUTPUT.cmake
 
 OUTPUT.cmake sets riduci_maintainer, riduci_section and riduci_priority from the fields of the
-binary package riduci or else of the source package, and from its Description riduci_summary
-(its first line) and riduci_description (the rest, its paragraphs parted by an empty line).
+binary package riduci, or else of the source package. From its Description it sets
+riduci_summary (the first line) and riduci_description (the rest, its paragraphs parted by an
+empty line).
 """
 
 import pathlib

@@ -1,21 +1,19 @@
-# What a user receives, and how it is packed. On Windows: riduci.exe with its version resource
-# and manifest, LEGGIMI.txt in Italian and the licence, in a zip. On Linux: the
+# What a user receives, and how it is packed. On Windows, a zip: riduci.exe with its version
+# resource and manifest, LEGGIMI.txt in Italian and the licence. On Linux, a .deb and a tarball: the
 # program, its manual pages in English and Italian, its menu entry, icons and AppStream metainfo,
-# the copyright and the README, in a .deb and a tarball, and in the .deb alone what only Debian
-# reads (its changelog, lintian's overrides). Every package gets a SHA256SUMS beside it.
-# Two builds of the same sources give the same bytes, whatever machine, folder, clock, zone,
-# locale or umask they run with.
+# the copyright and the README. The .deb alone also holds what only Debian reads (its changelog,
+# lintian's overrides). Every package gets a SHA256SUMS beside it. Two builds of the same sources
+# give the same bytes, whatever the machine, folder, clock, zone, locale or umask.
 
 include(GNUInstallDirs)
 # The folders a package holds are made by the install step, which would otherwise take their
 # modes from the packer's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# What riduci does, in English, as the Debian packages' summary and description, the manual
-# page's name line and (as a sentence) the menu entry's comment and the software centres' say it,
-# and who maintains it: debian/control, which the source package reads too, holds them
-# (riduci_summary, riduci_description, riduci_maintainer...); project() holds the summary in
-# Italian.
+# What riduci does, in English, and who maintains it are in debian/control, which the source package
+# reads too (riduci_summary, riduci_description, riduci_maintainer...). They give the Debian
+# packages' summary and description, the manual page's name line, and, as a sentence, the menu
+# entry's comment and what software centres say. project() holds the summary in Italian.
 execute_process(COMMAND ${Python3_EXECUTABLE} ${riduci_packaging}/debian_control.py
                         ${PROJECT_SOURCE_DIR}/debian/control ${riduci_generated}/debian_control.cmake
                 COMMAND_ERROR_IS_FATAL ANY)
@@ -128,11 +126,11 @@ else()
   endfunction()
   # The manual pages are dated as the release is, by its heading in CHANGELOG.md.
   file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md riduci_release_heading
-       REGEX "^## ${PROJECT_VERSION} [(]")
+       REGEX "^## \\[${PROJECT_VERSION}\\] - ")
   string(REGEX MATCH "[0-9]+-[0-9]+-[0-9]+" RIDUCI_RELEASE_DATE "${riduci_release_heading}")
   if(NOT RIDUCI_RELEASE_DATE)
     message(FATAL_ERROR "CHANGELOG.md has no heading for ${PROJECT_VERSION} "
-                        "(## ${PROJECT_VERSION} (YYYY-MM-DD HH:MM UTC)) to date the manual pages by")
+                        "(## [${PROJECT_VERSION}] - YYYY-MM-DD) to date the manual pages by")
   endif()
   foreach(page riduci riduci.it)
     configure_file(${PROJECT_SOURCE_DIR}/doc/${page}.1.in ${riduci_generated}/${page}.1 @ONLY)

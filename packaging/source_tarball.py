@@ -5,9 +5,9 @@ package too.
 
 Usage: source_tarball.py SOURCE_DIR OUTPUT_DIR
 
-The tar is git's (every member dated by the commit, in git's order, its modes and line ends fixed
-here), compressed here with no name and no time in its header, so that the same commit gives the
-same bytes on every machine.
+The tar is git's: every member is dated by the commit, in git's order, with its modes and line
+ends fixed here. It is compressed here with no name and no time in its header. So the same
+commit gives the same bytes on every machine.
 Prints the tarball's path.
 """
 

@@ -3,12 +3,12 @@
 
 Usage: sums.py FOLDER [FILE...]
 
-FOLDER/SHA256SUMS gets a line for each FILE (a path, or a name in FOLDER) by the file's own name,
-as it is published beside the sums (CPack names its packages where it makes them, before it
-copies them into FOLDER), in the format sha256sum -c reads; the lines already there for other
-files are kept, so that each of CPack's generators adds its own packages to what the others
-wrote. Without FILEs, it lists every file below FOLDER by its path there, the list alone
-replacing any earlier one: that is a release. The lines are sorted as in any locale.
+FOLDER/SHA256SUMS gets a line for each FILE (a path, or a name in FOLDER), in the format
+sha256sum -c reads. A line names the file by its own name, as it is published beside the sums:
+CPack names its packages where it makes them, before it copies them into FOLDER. The lines
+already there for other files are kept, so each of CPack's generators adds its packages to what
+the others wrote. Without FILEs, it lists every file below FOLDER by its path there, and the list
+replaces any earlier one: that is a release. The lines are sorted as in any locale.
 """
 
 import hashlib

@@ -7,33 +7,36 @@ Usage: release/release.py [--output DIR] [--work DIR] [--sign-pkcs12 FILE
                           [--sign-gpg-key KEY] [--signatures-from DIR]
        release/release.py --from-builds DIR [--output DIR]
 
-Each file is built by the preset that builds it, with the tests off, in WORK/PRESET
-(build/dist-work), so that the tested builds in build/PRESET are left alone, and put in OUTPUT
-(build/dist):
+Each file is built by its preset, with the tests off, in WORK/PRESET (build/dist-work), so the
+tested builds in build/PRESET are left alone. It is put in OUTPUT (build/dist):
   the 32-bit Windows zip and installer             windows-x86
   the .deb and .tar.gz for amd64, arm64 and armhf  native, linux-arm64, linux-armhf
   the page, and the app folder for a web host      web
-and, made from the commit itself, the source tarball riduci-X.Y.Z.tar.gz (git archive's files,
-packaging/source_tarball.py), which is also the Debian source package's orig tarball; and the
-SBOM riduci-X.Y.Z.cdx.json, which names every other file and what it holds (release/sbom.py);
-and riduci-X.Y.Z-tools.txt, the versions of the Debian and npm packages that built it
-(release/tools.py).
-The Windows build starts afresh every time, since its program is signed as it is linked; the
+Three more are made here:
+  the source tarball riduci-X.Y.Z.tar.gz, git archive's files of the commit
+  (packaging/source_tarball.py), which is also the Debian source package's orig tarball;
+  the SBOM riduci-X.Y.Z.cdx.json, which names every other file and what it holds
+  (release/sbom.py);
+  riduci-X.Y.Z-tools.txt, the versions of the Debian and npm packages that built it
+  (release/tools.py).
+The Windows build starts afresh every time, since its program is signed as it is linked. The
 others rebuild only what has changed since the last release made here. Every file is dated by one
-time, SOURCE_DATE_EPOCH or else the last commit's (packaging/source_date_epoch.py), worked out
-here once and given to every build as SOURCE_DATE_EPOCH, which is how the packers read it.
+time: SOURCE_DATE_EPOCH, or else the last commit's (packaging/source_date_epoch.py). It is worked
+out here once, and given to every build as SOURCE_DATE_EPOCH, which the packers read.
 
-Signing: with --sign-pkcs12 and --sign-password-file (the paths of the key's PKCS#12 file and of
-its password's file) the Windows files are signed as they are built, time-stamped by the service
-at --sign-timestamp-url if it is given; each build is given them as its options of the same
-names (RIDUCI_SIGN_PKCS12 and the rest, packaging/windows/sign.py). With --sign-gpg-key, a key
-in the builder's GnuPG keyring, SHA256SUMS.asc is the sums' detached, armoured OpenPGP
-signature. With --signatures-from, the folder of a published release, the Windows files take
-their signatures from it instead, and every file is then compared with the published one: the
-release fails, naming each file that differs. Before the files, it names each tool on this
-machine that differs from the published release's record of its tools.
+Signing: --sign-pkcs12 and --sign-password-file give the paths of the key's PKCS#12 file and
+of its password's file. The Windows files are then signed as they are built, and time-stamped by
+the service at --sign-timestamp-url if it is given. Each build gets these as its options of the
+same names (RIDUCI_SIGN_PKCS12 and the rest, packaging/windows/sign.py). With --sign-gpg-key, a
+key in the builder's GnuPG keyring, SHA256SUMS.asc is the sums' detached, armoured OpenPGP
+signature.
 
-With --from-builds, nothing is built: the files are those that the tested builds in DIR/PRESET
+With --signatures-from, the folder of a published release, the Windows files take their
+signatures from it instead. Every file is then compared with the published one, and the release
+fails, naming each file that differs. Before the files, it names each tool on this machine that
+differs from the published release's record of its tools.
+
+With --from-builds, nothing is built. The files are those that the tested builds in DIR/PRESET
 packed, gathered as the release would hold them, so that they can be compared with a release.
 """
 

@@ -2,16 +2,17 @@
 and what each holds and under which licence, from the builds' own facts.
 
 - riduci's own code, under LICENSE's licence, in every file.
-- The Windows program links libstdc++, libgcc, winpthread and mingw-w64's runtime in, and the
-  page's module wasi-libc, libc++, libc++abi and compiler-rt's builtins: each is the library
-  that the build's compiler (its command in the build's compile_commands.json) links, found with
-  -print-file-name, and named by the Debian package that holds it, at its installed version.
+- The Windows program links in libstdc++, libgcc, winpthread and mingw-w64's runtime. The
+  page's module links in wasi-libc, libc++, libc++abi and compiler-rt's builtins. Each is the
+  library that the build's compiler links (its command in the build's compile_commands.json),
+  found with -print-file-name. It is named by the Debian package that holds it, at its installed
+  version.
 - The page also bundles fflate, at the version, licence and hash of web/package-lock.json.
-- The Linux programs, in the .deb and the tarball, link the C and C++ libraries the .deb of their
-  architecture depends on (its Depends field):
-  those are dependencies, at the version of the package of that architecture the build ran with.
-The licences of the libraries, which no package states in a form a program can read, are in
-LICENCES below.
+- The Linux programs, in the .deb and the tarball, link the C and C++ libraries that the .deb of
+  their architecture depends on (its Depends field). Those are dependencies, at the version of
+  the package of that architecture that the build ran with.
+No package states the libraries' licences in a form a program can read, so they are in LICENCES
+below.
 """
 
 import base64

@@ -1,12 +1,12 @@
 """The tools a release was built with, on record beside its files: riduci-X.Y.Z-tools.txt.
 
-A line for each Debian package that .ci/install installs (its --list), and for every installed
-package that those depend on, however deeply: "debian NAME:ARCHITECTURE VERSION"; and one for
-each npm package that the page's build and the Node it runs on come from, as their lock files
-pin them (web/package-lock.json, web/node/package-lock.json): "npm PATH VERSION", by the path
-it installs to, as one package may be there at two versions. Sorted, so
-that the same tools give the same bytes. A rebuild compares its own with the published record
-and names each tool that differs (differences).
+A line "debian NAME:ARCHITECTURE VERSION" for each Debian package that .ci/install installs
+(its --list), and for every installed package that those depend on, however deeply. A line
+"npm PATH VERSION" for each npm package of the page's build and of the Node it runs on, as their
+lock files pin them (web/package-lock.json, web/node/package-lock.json). PATH is where it
+installs to, as one package may be there at two versions. The lines are sorted, so the same
+tools give the same bytes. A rebuild compares its own record with the published one, and names
+each tool that differs (differences).
 """
 
 import json

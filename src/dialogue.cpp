@@ -1,8 +1,8 @@
 // The console dialogue: prompt, two terms, the reduced fraction on one line.
 //
-// Terms are read the way formatted extraction reads an integer (leading white space skipped, an
-// optional sign, decimal digits, the first character that cannot continue the number left
-// unread), but by hand, so that an error can say which term failed and quote what was typed.
+// Terms are read as formatted extraction reads an integer: white space skipped, an optional sign,
+// decimal digits, and the first character that cannot continue the number left unread. They are
+// read by hand, so that an error can name the term that failed and quote what was typed.
 
 #include "dialogue.hpp"
 
@@ -21,9 +21,9 @@ namespace {
 
 enum class read_failure : std::uint8_t { none, missing, not_a_number, out_of_range, unreadable };
 
-// What an error quotes of the input: the first few characters typed, then "..." when there were
-// more. It keeps the message on one line however long the input is, and it is all the reader
-// needs to keep of a word, so the reader never takes more than one character past it.
+// What an error quotes of the input: the first characters typed, then "..." if there were more. It
+// keeps the message on one line, however long the input. The reader keeps no more of a word than
+// this, so it never takes more than one character past it.
 class quote {
  public:
   static constexpr std::size_t length = 24;
@@ -46,9 +46,9 @@ class quote {
   // True once a character past the quote's length has come: the quote needs no more.
   [[nodiscard]] bool full() const { return cut_; }
 
-  // Bytes that are not printable ASCII are escaped, so that the input cannot send control
-  // sequences to the terminal through the error message. So are the quote mark and the escape
-  // character themselves, so that the quote reads back as exactly what was typed.
+  // Bytes that are not printable ASCII are escaped, so the input cannot send control sequences to
+  // the terminal through an error. The quote mark and the backslash are escaped too, so the quote
+  // reads back as exactly what was typed.
   void show(writer& out) const {
     constexpr std::string_view hex = "0123456789abcdef";
     const std::string_view text = typed();
@@ -76,9 +76,9 @@ class quote {
 
 bool is_end(int c) { return c == reader::end; }
 
-// The input, and whether the line it was typed on is still open: the prompt opens it, and only a
-// line break read closes it. A terminal echoes what is typed, so when the input ends (Ctrl-D) on
-// an open line, the echo and the cursor are still on it.
+// The input, and whether the line it is typed on is still open. The prompt opens the line, and only
+// a line break read closes it. A terminal echoes what is typed, so when the input ends on an open
+// line (Ctrl-D), the cursor is still on it.
 class input {
  public:
   explicit input(reader& in) : in_(in) {}
@@ -139,12 +139,12 @@ int skip_white_space(input& in) {
   return c;
 }
 
-// Reads one term as formatted extraction does, but takes no more of the input than an answer
-// needs: a word that is not a number, and a number's digits, only as far as the quote. So no
+// Reads one term as formatted extraction does, but takes no more input than an answer needs. A word
+// that is not a number, and a number's digits, are read only as far as the quote holds them, so no
 // input, however long, holds the run up. Leading zeros, like the white space before a term, are
-// read for as long as they come; they say nothing of the number, so the quote keeps one only when
-// the number is zero, and a number whose quote is full is out of range.
-// It fills in RESULT, a fresh read_result, where it lies, rather than copying one back.
+// read for as long as they come. They say nothing of the number, so the quote keeps one only for
+// zero, and a number of more than 24 digits is out of range. RESULT, a fresh read_result, is filled
+// in where it lies, not copied back.
 void scan_term(input& in, read_result& result) {
   int c = skip_white_space(in);
   if (is_end(c)) {
@@ -183,8 +183,8 @@ void scan_term(input& in, read_result& result) {
   }
 }
 
-// A term is read only if the input could be read to its end: a stream that failed (bad, as
-// opposed to ended) on the way makes it unreadable, whatever had come of it.
+// A term counts as read only if the input could be read as far as the term's end. A read that
+// failed on the way (bad, not ended) makes the term unreadable, whatever came before.
 void read_term(input& in, read_result& result) {
   scan_term(in, result);
   if (in.bad()) {
@@ -192,18 +192,18 @@ void read_term(input& in, read_result& result) {
   }
 }
 
-// A number with text glued to it is one mistyped word, which an error quotes whole: 12.5, 3/4 and
-// 2,5 are not 12, 3 and 2 followed by something to ignore. TERM_READ becomes that word: its quote
-// goes on with what is left of the word in IN, as far as the quote holds it.
+// A number with text glued to it is one mistyped word, and an error quotes it whole: 12.5 and 2,5
+// are not 12 and 2 followed by something to ignore. TERM_READ becomes that word: its quote goes on
+// with the rest of the word in IN, as far as the quote holds it.
 void glue(input& in, read_result& term_read) {
   take_word(in, term_read.typed);
   term_read.failure = in.bad() ? read_failure::unreadable : read_failure::not_a_number;
 }
 
-// An error says on its first line what was wrong, quoting what was typed, and on the second what
-// to type instead. The messages write e' for the accented e: every text the program shows is
-// plain ASCII, which any console displays the same. Whether the error could be written changes
-// nothing: the status says the run failed either way.
+// An error says on its first line what was wrong, quoting what was typed, and on the second what to
+// type instead. The messages write e' for the accented e: every text the program shows is plain
+// ASCII, which every console shows alike. Whether the error could be written changes nothing: the
+// status says the run failed either way.
 void report(writer& err, std::string_view which, const read_result& term_read) {
   // What to type, on the line after an error: one for a mistyped or missing term, one for a
   // number out of range. Each fits an 80-column console line.

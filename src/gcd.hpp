@@ -1,12 +1,11 @@
 #pragma once
 
-// The greatest common divisor of two magnitudes, by the binary method: the factors of two come
-// out with counts of trailing zeros, and the rest is subtraction of odd numbers, keeping the
-// smaller one and the magnitude of the difference each round. The difference's trailing zeros
-// are counted while the smaller one is chosen, and the choice compiles to conditional moves, so
-// a round is a few cycles with no branch to mispredict. On the 32-bit magnitudes of random terms
-// it takes about 35 ns here, against about 110 ns for std::gcd, which spends its time dividing.
-// The magnitude of -2147483648, 2147483648, fits.
+// The greatest common divisor of two magnitudes, by the binary method. Counts of trailing zeros
+// take out the factors of two. The rest is subtraction of odd numbers: each round keeps the smaller
+// one and the difference. The difference's trailing zeros are counted while the smaller one is
+// chosen, and the choice compiles to conditional moves. So a round takes a few cycles, with no
+// branch to mispredict. On random 32-bit terms it takes about 35 ns here, against about 110 ns for
+// std::gcd, which divides. 2147483648, the magnitude of -2147483648, fits.
 
 #include <algorithm>
 #include <bit>

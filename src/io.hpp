@@ -4,11 +4,10 @@
 
 namespace riduci {
 
-// The reader and the writer the dialogue and the pause read and write through: standard input,
-// output and error, or a test's text. Each holds what it reads or writes as a context and plain
-// functions of it, rather than virtual functions, whose tables a position-independent program
-// has to relocate, in a section of their own, and whose type information the page's module would
-// carry with the C++ library's code for it.
+// The reader and the writer that the dialogue and the pause use: standard input, output and error,
+// or a test's text. Each is a context and plain functions of it, not virtual functions. A
+// position-independent program has to relocate virtual tables, in a section of their own, and the
+// page's module would carry their type information and the C++ library's code for it.
 
 // The input, a byte at a time.
 class reader {
@@ -61,7 +60,8 @@ class writer {
  public:
   // Adds TEXT to the output CONTEXT.
   using write_text = void (*)(void* context, std::string_view text);
-  // Sends what is written on, and returns true when all of it, since the output was opened, went.
+  // Sends on what is written. Returns true when all that was written since the output was opened
+  // has gone.
   using flush_text = bool (*)(void* context);
 
   writer(write_text add, flush_text send, void* context)
@@ -84,9 +84,9 @@ struct standard_io {
   writer err;
 };
 
-// Opens them, once, before the program reads or writes anything: the C++ library's streams in a
-// console (src/streams.cpp), WASI's own in the page (src/standard_io_web.cpp), which has no use
-// for the streams.
+// Opens them once, before the program reads or writes anything: the C++ library's streams in a
+// console (src/streams.cpp), and in the page WASI's own, which need no streams
+// (src/standard_io_web.cpp).
 standard_io open_standard_io();
 
 }  // namespace riduci

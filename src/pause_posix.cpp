@@ -6,11 +6,11 @@
 // Only a terminal has a user who can press a key. When standard input is a pipe or a file the
 // pause is skipped silently, so that scripted runs print nothing but the dialogue.
 //
-// While the key is awaited the terminal is in key-at-a-time mode, and every way out of the wait
-// puts it back as it was: the key, a signal that ends the process, and a stop for job control
-// (after which a continue in the foreground makes it key-at-a-time again). The terminal calls
-// and the signal calls here are not checked: when they fail there is nothing better to do than
-// to go on waiting, and the pause has no way to report.
+// While the key is awaited, the terminal is in key-at-a-time mode. Every way out of the wait puts
+// it back as it was: the key, a signal that ends the process, and a stop for job control. After a
+// stop, a continue in the foreground makes it key-at-a-time again. A stop comes only as a signal
+// from outside: at the pause, Ctrl-Z is a key. The calls to the terminal and to the signals are not
+// checked: when they fail, the best is to go on waiting, and the pause has no way to report.
 
 #include <poll.h>
 #include <termios.h>
@@ -27,15 +27,14 @@ namespace riduci {
 
 namespace {
 
-// An arrow or a function key sends several bytes, which may reach a slow connection in more than
-// one piece. Bytes that come within this time of the one before belong to the same key, and so
-// does the rest of an escape sequence (below), however late it comes.
+// An arrow or a function key sends several bytes, which may arrive in pieces over a slow
+// connection. Bytes that come within this time of the one before belong to the same key. So does
+// the rest of an escape sequence (below), however late it comes.
 constexpr int rest_of_key_ms = 50;
 
-// How far the bytes read so far are into an escape sequence. Once its introducer has come (ESC [
-// or ESC O), the sequence announces the rest, which is awaited without a limit: a slow connection
-// may hold it back for longer than any wait. A lone ESC may be the Escape key itself, so only the
-// moment above is given to what follows it.
+// How far the bytes read so far are into an escape sequence. Once its introducer has come (ESC [ or
+// ESC O), the rest is awaited without a limit: a slow connection may hold it back longer than any
+// wait. A lone ESC may be the Escape key itself, so what follows it gets only the moment above.
 enum class in_sequence { no, after_escape, in_parameters, before_last_byte };
 
 in_sequence after_byte(in_sequence state, char byte) {
@@ -97,13 +96,13 @@ extern "C" void resume_key_at_a_time(int /*signal_number*/) {
 
 // A stop hands the terminal back to the shell as it was. The stop itself is the default action,
 // taken from inside the handler, which carries on when the process is continued. The kernel
-// discards the stop when no shell could continue the process (it leads its own session, say, as
-// when a terminal window runs it directly); then the pause simply goes on, key-at-a-time again.
+// discards the stop when no shell could continue the process, as when a terminal window runs it
+// directly and it leads its own session. The pause then goes on, key-at-a-time again.
 //
-// A stop sent to the whole job, when a script runs the program, may stop the script first, and
-// its shell may take the terminal back before the settings are put back here. They are put back
-// all the same, with SIGTTOU held back: otherwise it would stop the process from the background
-// with the terminal left key-at-a-time, and the stop below would come only after the continue.
+// When a script runs the program, a stop sent to the whole job may stop the script first. Its shell
+// may then take the terminal back before the settings are put back here. They are put back all the
+// same, with SIGTTOU held back. Otherwise SIGTTOU would stop the process in the background with the
+// terminal left key-at-a-time, and the stop below would come only after the continue.
 extern "C" void restore_terminal_and_stop(int signal_number) {
   sigset_t background_change;
   sigemptyset(&background_change);

@@ -1,8 +1,7 @@
-// In the page the program shows the pause's text as it does in a terminal, and the page waits
-// for a key or a tap. The wait is the page's, through an import: where the key has not come
-// yet, the import stops the module there, and once it has, the page runs the module again on
-// the same input with the key come, so the import returns and the run goes on. The module is
-// never suspended, and never blocks the browser.
+// In the page the program shows the pause's text as in a terminal, and the page waits for a key or
+// a tap. The wait is the page's, through an import. Before the key has come, the import stops the
+// module there. Once it has come, the page runs the module again on the same input, the import
+// returns, and the run goes on. The module is never suspended, and never blocks the browser.
 
 #include "pause.hpp"
 

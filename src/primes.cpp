@@ -1,14 +1,14 @@
-// Below 46349 the next prime is looked up in a table that the compiler computes once with a
-// sieve of Eratosthenes: one bit for every odd number, set when it is prime (2.9 KB, where a
-// table of each odd number's next prime took 46 KB of the page's module). The next prime is then
-// the next set bit, which no gap between these primes (72 at most) puts past the next 64-bit
-// word, instead of a primality test of every candidate in between. The reduction walks the bits
-// themselves (prime_walk), so that each step to the next prime costs a few instructions.
+// Below 46349 the next prime is looked up in a table, which the compiler computes once with a sieve
+// of Eratosthenes. It has one bit for every odd number, set when the number is prime: 2.9 KB, where
+// a table of each odd number's next prime took 46 KB of the page's module. The next prime is the
+// next set bit, with no primality test of the numbers in between. No gap between these primes (72
+// at most) puts it past the next 64-bit word. The reduction walks the bits themselves (prime_walk),
+// so each step to the next prime costs a few instructions.
 //
-// Primality follows from the table too. Below 46349 an odd n is prime when it is the odd prime
-// after n - 2. Above it, n is trial-divided by the primes up to its square root, stepped through
-// the table; 46349 squared passes every number next_prime can reach from a term (the largest is
-// 2147483659, the prime after 2147483647), so at most 4792 remainders are needed.
+// Primality follows from the table too. Below 46349, an odd n is prime when it is the odd prime
+// after n - 2. Above, n is divided by the primes up to its square root, stepped through the table.
+// 46349 squared passes every number next_prime can reach from a term (the largest is 2147483659,
+// the prime after 2147483647), so at most 4792 remainders are needed.
 
 #include "primes.hpp"
 

@@ -18,10 +18,10 @@ bool is_prime(term n);
 // because the prime after 2147483647, the largest a term can hold, does not fit one.
 std::int64_t next_prime(term a);
 
-// The primes from 2 up in increasing order, as next_prime would give them one after another, but
-// each from where the last was found in the table of primes instead of searched for afresh:
-// that search's time would be paid at every step of the reduction. It stops at 46349, the
-// largest prime of the table: step() only while prime() is below it.
+// The primes from 2 up, as next_prime would give them one after another. Each is found from where
+// the last was found in the table, not searched for afresh: the reduction would pay that search at
+// every step. It stops at 46349, the table's largest prime: call step() only while prime() is below
+// it.
 class prime_walk {
  public:
   [[nodiscard]] term prime() const { return prime_; }

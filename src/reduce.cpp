@@ -4,11 +4,11 @@
 //
 // Only the factor the two magnitudes share, their gcd, can still be divided out, and it shrinks
 // with every division. Once the divisor's square passes what is left of it, no prime up to its
-// square root divides it, so it is either 1 or itself the last common prime. The divisor thus
-// never climbs past the square root of the shared factor (46341 for 32-bit terms), and a pair
-// that shares nothing is done after the gcd. Walking the divisor all the way to the smaller
-// magnitude, as a plain transcription of the method would, gives the same result but takes days
-// for two large coprime terms.
+// square root divides it, so it is either 1 or itself the last common prime. So the divisor never
+// climbs past the square root of the shared factor (46341 for 32-bit terms), and a pair that shares
+// nothing is done after the gcd. Walking the divisor up to the smaller magnitude, as a plain
+// transcription of the method would, gives the same result, but takes days for two large terms with
+// no common factor.
 //
 // Magnitudes are unsigned 32-bit: the magnitude of -2147483648 fits one, though not a term.
 

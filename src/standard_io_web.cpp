@@ -24,8 +24,8 @@ struct input {
   std::size_t filled;
 };
 
-// A read that returns nothing is the end of the input, and one that fails (from a folder, say,
-// under Node's WASI; the page's input never fails) is not.
+// A read that returns nothing is the end of the input. A read that fails is not: from a folder
+// under Node's WASI, say. The page's input never fails.
 int next_byte(void* context) {
   input& in = *static_cast<input*>(context);
   if (in.next == in.filled) {

@@ -11,8 +11,8 @@ namespace riduci {
 // its bad state. IN must outlive it.
 reader reader_of(std::istream& in);
 
-// A writer to a C++ output stream, which reports a failed write, and a failed flush, by its
-// state. OUT must outlive it.
+// A writer to a C++ output stream. The stream's state reports a failed write or flush. OUT must
+// outlive it.
 writer writer_of(std::ostream& out);
 
 }  // namespace riduci

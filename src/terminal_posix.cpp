@@ -1,5 +1,5 @@
-// A terminal in its usual line mode sends a line only when Enter ends it, or Ctrl-D: then what
-// was typed on it comes without a line break, and the cursor stays after its echo.
+// A terminal in its usual line mode sends a line only at Enter or Ctrl-D. After Ctrl-D, what was
+// typed comes without a line break, and the cursor stays after its echo.
 
 #include <unistd.h>
 

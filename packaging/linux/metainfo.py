@@ -4,10 +4,14 @@ says of itself elsewhere.
 
 Usage: metainfo.py TEMPLATE DESKTOP_ENTRY debian/control LICENSE CHANGELOG.md OUTPUT
 
-From the menu entry DESKTOP_ENTRY: the name, the summary in English and Italian (its comments)
-and the categories, and the launchable entry by its file name; from debian/control, the Debian
-package's long description as the English one, a paragraph for each of its paragraphs; from LICENSE's first line, the licence; from CHANGELOG.md, every release with its
-date. TEMPLATE holds the rest, the Italian description among it.
+It takes:
+- from the menu entry DESKTOP_ENTRY, the name, the summary in English and Italian (its comments),
+  the categories, and the launchable entry by its file name;
+- from debian/control, the Debian package's long description as the English one, a paragraph
+  for each of its paragraphs;
+- from LICENSE's first line, the licence;
+- from CHANGELOG.md, every release with its day.
+TEMPLATE holds the rest, the Italian description among it.
 """
 
 import importlib.util
@@ -42,7 +46,7 @@ def metainfo(template, desktop_name, desktop, control, licence, changelog):
     reader = packaging_module("debian_control")
     _, description = reader.description(reader.package(control))
     paragraphs = [" ".join(paragraph.split()) for paragraph in re.split(r"\n\s*\n", description)]
-    releases = [f'    <release version="{version}" date="{released.strftime("%Y-%m-%dT%H:%M:%SZ")}"/>'
+    releases = [f'    <release version="{version}" date="{released.date().isoformat()}"/>'
                 for version, released, _ in packaging_module("debian_changelog").entries(changelog)]
     fields = {
         "name": keys["Name"],

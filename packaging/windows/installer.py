@@ -61,10 +61,10 @@ def main():
     def msitool(*command, **options):
         return subprocess.run(command, cwd=stage, env=utc, check=True, **options)
 
-    # The product code names this version of riduci to Windows, so it is the same for every build
-    # of it, and another for the next: a newer version still replaces an older one, through the
-    # upgrade code. The package code names this very package, so it follows the sources' time as
-    # well. Both are name-based UUIDs in the upgrade code's namespace.
+    # The product code names this version of riduci to Windows. So it is the same in every build of
+    # the version, and another in the next: a newer version still replaces an older one, through the
+    # upgrade code. The package code names this very package, so it follows the sources' time too.
+    # Both are name-based UUIDs in the upgrade code's namespace.
     product_code = str(uuid.uuid5(UPGRADE_CODE, f"riduci {args.version}")).upper()
     package_code = str(uuid.uuid5(UPGRADE_CODE, f"riduci {args.version} {epoch}")).upper()
     msitool(args.wixl, "--arch", "x86", "-D", f"Version={args.version}",

@@ -72,9 +72,9 @@ def copy_signature(osslsigncode, file, released, published_folder, work):
     if status != 0:
         raise Refused(f"{file.name} in the published {released} carries no signature to copy:\n"
                       f"{said}")
-    # Whether the signature's certificates are to be trusted is for whoever runs the program to
-    # decide, not for a rebuild; here they are taken as the signature gives them, beside the
-    # system's, so that osslsigncode's check is of one thing: that it signs these bytes.
+    # Whoever runs the program decides whether to trust the signature's certificates; a rebuild does
+    # not. Here they are taken as the signature gives them, beside the system's, so osslsigncode
+    # checks one thing: that the signature signs these bytes.
     status, chain = run("openssl", "pkcs7", "-inform", "DER", "-print_certs", "-in", signature)
     if status != 0:
         raise Refused(f"the signature of {file.name} in the published {released} cannot be "

@@ -1,6 +1,6 @@
 // Checks each SBOM named on the command line against CycloneDX's published JSON schema of its
-// specVersion, with the strict validator of CycloneDX's own library (which bundles the schemas);
-// prints what is wrong with each that fails, and exits 1 if any does.
+// specVersion. It uses the strict validator of CycloneDX's own library, which bundles the schemas.
+// It prints what is wrong with each SBOM that fails, and exits 1 if any does.
 import { readFile } from "node:fs/promises";
 import { Validation } from "@cyclonedx/cyclonedx-library";
 

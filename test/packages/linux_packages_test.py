@@ -125,7 +125,7 @@ class LinuxPackages(unittest.TestCase):
                                                   f"{METAINFO_ID}.metainfo.xml"))
         self.assertEqual(metainfo.find("launchable").text, "riduci.desktop")
         with open(os.path.join(SOURCE, "CHANGELOG.md"), encoding="utf-8") as changelog:
-            released = re.findall(r"^## (\S+) \((\d+-\d+-\d+) ", changelog.read(), re.M)
+            released = re.findall(r"^## \[(\d\S*)\] - (\d+-\d+-\d+)$", changelog.read(), re.M)
         self.assertEqual([(release.get("version"), release.get("date")[:10])
                           for release in metainfo.iter("release")], released)
 

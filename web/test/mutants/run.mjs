@@ -70,14 +70,18 @@ for (const name of ["browser_chromium", "browser_firefox", "browser_webkit"]) {
 delete process.env.RIDUCI_PICTURES;
 delete process.env.RIDUCI_REFERENCES;
 
-// The commit of the last release: the one that put the CHANGELOG's newest heading in, or, at
-// that commit itself, the one that put the heading before it in.
+// The commit of the last release: the one that put the CHANGELOG's newest release in; at that
+// commit itself, the one before. A release is found by its version, in the heading's old form
+// "## X.Y.Z (date)" or its new "## [X.Y.Z] - date", so the commit that rewrote the headings adds
+// none. "## [Unreleased]" is no release.
 function lastRelease() {
   const changelog = readFileSync(join(web, "..", "CHANGELOG.md"), "utf8");
-  const releases = [...changelog.matchAll(/^## (\S+)/gm)].map((heading) => heading[0]);
+  const versions = [...changelog.matchAll(/^## \[(\d[^\]]*)\]/gm)].map((heading) => heading[1]);
   const head = git("rev-parse", "HEAD").trim();
-  for (const heading of releases) {
-    const added = git("log", "--format=%H", `-S${heading}`, "--", "../CHANGELOG.md").trim().split("\n").pop();
+  for (const version of versions) {
+    const heading = `^## \\[?${version.replaceAll(".", "\\.")}\\]? `;
+    const added = git("log", "--format=%H", "--pickaxe-regex", `-S${heading}`, "--", "../CHANGELOG.md")
+      .trim().split("\n").pop();
     if (added && added !== head) return added;
   }
   throw new Error("no release before this commit in CHANGELOG.md");
