@@ -37,7 +37,8 @@ const DESKTOP = [{ width: 1280, height: 800 }, { width: 640, height: 400 }, { wi
 // What the console shows, and waits for, as the pupil has gone: each run's texts sent, and
 // whether its pause's key has come; what the field holds, typed and not sent. While the page
 // cannot answer yet (still arriving, or on a slow device whose module is not ready: START.held),
-// a line typed ahead with its Enter is kept, as a console keeps what is typed ahead of a read.
+// a line typed ahead with its Enter is kept, as a console keeps what is typed ahead of a read;
+// before the main script has come, the field holds the line sent and takes no other.
 class Model {
   constructor(start = {}) {
     this.start = start;
@@ -320,6 +321,8 @@ const typeAhead = (first, second, lone) => Object.assign(new Step(
     model.field = "";
     if (model.waiting) {
       model.run.chunks.push(sent);
+      // Before the main script has come, the field holds the line sent and takes no more.
+      if (model.arriving === "main") return;
       model.kept = second;
       model.field = second;
       return;
