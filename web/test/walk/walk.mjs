@@ -288,6 +288,7 @@ class Step {
   }
 
   async run(model, walker) {
+    walker.session.steps = (walker.session.steps ?? 0) + 1;
     await this.act(model, walker);
     await walker.check(model);
   }
@@ -603,7 +604,7 @@ const WALK_TIME = 5 * 60_000;
 const ALL_WALKS_TIME = 20 * 60_000;
 
 export async function walk(t, session) {
-  const commands = fc.commands(steps(session.engine), { maxCommands: WALKS.steps, replayPath: WALKS.replay });
+  const commands = fc.commands(steps(session.engine), { maxCommands: WALKS.steps, size: "medium", replayPath: WALKS.replay });
   const property = fc.asyncProperty(starts(session.engine), commands, async (start, commands) => {
     const walker = new Walker(session, start, t);
     try {
@@ -626,6 +627,6 @@ export async function walk(t, session) {
     ...(WALKS.path ? { path: WALKS.path } : {}),
     plugins: [fc.timeout(WALK_TIME), fc.interruptAfterTimeLimit(ALL_WALKS_TIME, { failOnInterrupt: true })],
   });
-  t.diagnostic(`${details.numRuns} walks from seed ${details.seed}`);
+  t.diagnostic(`${details.numRuns} walks of ${session.steps ?? 0} steps in all, from seed ${details.seed}`);
   if (details.failed) throw new Error(fc.defaultReportMessage(details));
 }
