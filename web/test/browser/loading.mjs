@@ -249,8 +249,13 @@ export function register(session) {
     await waitForRuns(tab, [PROMPT]);
     await fieldFocused(tab);
     await tab.resize(320, 360);
-    await tab.waitFor(`(() => { const rect = document.getElementById("riga").getBoundingClientRect();
-      return innerWidth <= 360 && rect.top >= 0 && rect.bottom <= innerHeight + 1; })()`);
+    // In view, and the page scrolled no further than that takes, so that as much as fits of what
+    // is above the field, the words that say what to type, stays in view too.
+    await tab.waitFor(`(() => { const line = document.getElementById("riga");
+      const rect = line.getBoundingClientRect();
+      const room = parseFloat(getComputedStyle(line).scrollMarginBottom);
+      return innerWidth <= 360 && rect.top >= 0 && rect.bottom <= innerHeight + 1 &&
+        (scrollY === 0 || rect.bottom >= innerHeight - room - 2); })()`);
     assert.equal(await tab.evaluate(`document.readyState`), "loading");
     server.release();
     await assertNoErrors(tab);
