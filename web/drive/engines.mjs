@@ -25,7 +25,10 @@
 // - framesWhileArriving: it draws the page's frames while the rest of the page is still
 //   arriving, as Chromium and Firefox do (WebKit may draw none until it has come whole);
 // - framesBroughtBack: its automation reaches a frame of a page that Back brought back from the
-//   browser's cache (over BiDi, Firefox's knows the frame as about:blank, whatever it shows).
+//   browser's cache (over BiDi, Firefox's knows the frame as about:blank, whatever it shows);
+// - offline: the tab's offline(on), the browser's own offline mode, which its service workers
+//   meet too. Firefox's, over BiDi, leaves a worker's requests online (its page's reload still
+//   reached the host), and WebKit's driver has none.
 // Every tab takes a picture of its window (picture()), clicks at a point (clickAt), and reads
 // the page in one of its frames, cross-origin and sandboxed ones included (frame(selector), whose
 // evaluate and waitFor run there, as the tab's own run in the page).
@@ -252,6 +255,10 @@ class ChromiumTab extends ProtocolTab {
     await this.page.addScriptTag({ content: source });
   }
 
+  async offline(on) {
+    await this.context.setOffline(on);
+  }
+
   async forcedColours(on) {
     await this.page.emulateMedia({ forcedColors: on ? "active" : "none" });
   }
@@ -374,7 +381,8 @@ const chromiumEngine = {
   program: process.env.RIDUCI_CHROMIUM,
   can: { touch: true, beforeThePage: true, javaScriptOff: true, slowdown: true,
     forcedColours: true, appChecks: true, screenshot: true, textSize: true,
-    accessibilityTree: true, inputMethod: true, framesWhileArriving: true, framesBroughtBack: true },
+    accessibilityTree: true, inputMethod: true, framesWhileArriving: true, framesBroughtBack: true,
+    offline: true },
   async start() {
     const engine = this;
     const program = this.program;

@@ -356,6 +356,7 @@ async function main() {
   let sending = null;
   if ("inviata" in lineForm.dataset) {
     delete lineForm.dataset.inviata;
+    field.readOnly = false;
     lineForm.onsubmit = refuse;
     send(first);
   } else {

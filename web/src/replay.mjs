@@ -25,12 +25,27 @@ class Exit {
   }
 }
 
+// The module's instance with IMPORTS, made at once, so that a replay ends in the task of the key
+// that asked for it and its answer is painted in the next frame: Firefox and WebKit make the
+// instance that WebAssembly.instantiate promises in a later task, often after that frame. Where
+// the engine refuses (Chrome, on a page's thread, for a module over its limit: 4 KB in older
+// versions, with a RangeError), or fails, a promise of it.
+function instantiated(WebAssembly, module, imports) {
+  try {
+    return new WebAssembly.Instance(module, imports);
+  } catch {
+    return WebAssembly.instantiate(module, imports);
+  }
+}
+
 // One run of the module on INPUT (the bytes of the lines sent), with the pause's key come or
-// not. Resolves with what it wrote, as pieces { stream, text } in order, stream being "uscita"
+// not. Returns what it wrote, as pieces { stream, text } in order, stream being "uscita"
 // (standard output) or "errore" (standard error), and either wants, "line" or "key", where it
 // stopped to wait, or status, its exit status, where it ended. Any other end of the module (a
-// trap) rejects.
-export async function replay(module, input, keyPressed) {
+// trap) throws. Where the engine refuses to instantiate the module at once, it returns a promise
+// of the same, which rejects instead. PLATFORM is where WebAssembly is found: the page's global
+// object, or a stand-in in the tests.
+export function replay(module, input, keyPressed, platform = globalThis) {
   const written = [];
   const decoders = { uscita: new TextDecoder(), errore: new TextDecoder() };
   let read = 0;
@@ -85,20 +100,23 @@ export async function replay(module, input, keyPressed) {
       }
     },
   };
-  const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi, riduci });
-  memory = instance.exports.memory;
-  try {
-    instance.exports._start();
-    return { written, status: 0 };
-  } catch (error) {
-    if (error instanceof Waiting) {
-      return { written, wants: error.wants };
+  const run = (instance) => {
+    memory = instance.exports.memory;
+    try {
+      instance.exports._start();
+      return { written, status: 0 };
+    } catch (error) {
+      if (error instanceof Waiting) {
+        return { written, wants: error.wants };
+      }
+      if (error instanceof Exit) {
+        return { written, status: error.status };
+      }
+      throw error;
     }
-    if (error instanceof Exit) {
-      return { written, status: error.status };
-    }
-    throw error;
-  }
+  };
+  const instance = instantiated(platform.WebAssembly, module, { wasi_snapshot_preview1: wasi, riduci });
+  return instance instanceof Promise ? instance.then(run) : run(instance);
 }
 
 // The text of each stream in WRITTEN, as { uscita, errore }.

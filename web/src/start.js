@@ -71,9 +71,13 @@
   // method's Enter that ends a composition does): that click, or a tap's, is handed to the
   // handler here, and its submission cancelled.
   var form = document.getElementById("riga");
+  var field = document.getElementById("termini");
+  // The line sent waits in the field until the main script sends it, and the field takes no
+  // more typing meanwhile: a next line typed there would run into it.
   form.onsubmit = function (event) {
     event.preventDefault();
     form.setAttribute("data-inviata", "");
+    field.readOnly = true;
   };
   document.getElementById("invio").addEventListener("click", function (event) {
     event.preventDefault();
@@ -93,7 +97,7 @@
     }
     shown = true;
     if (!document.activeElement || document.activeElement === document.body) {
-      document.getElementById("termini").focus();
+      field.focus();
     }
     // Where the window is small, the text large and the field low, WebKit shows the focused field
     // cut by the window's bottom edge: the whole line is brought in, with its ring.

@@ -224,12 +224,20 @@ export function register(session) {
     await fieldFocused(tab);
     await typeInFocus(tab, "12 18");
     await tab.waitFor(`"inviata" in document.getElementById("riga").dataset`);
+    // An impatient pupil types the line again: it does not run into the one that waits.
+    await typeInFocus(tab, "12 18");
     assert.equal(await tab.evaluate(`document.readyState`), "loading");
     // Meanwhile the prompt shows, and the message that riduci did not start does not.
     assert.deepEqual(await tab.evaluate(`["terminale", "non-avviato"].map((id) =>
       document.getElementById(id).getClientRects().length > 0)`), [true, false]);
     server.release();
     await waitForRuns(tab, [REDUCED]);
+    // And the next run's field takes typing again.
+    await tab.press("x");
+    await waitForRuns(tab, [`${REDUCED}\n`, PROMPT]);
+    await fieldFocused(tab);
+    await typeInFocus(tab, "12 18");
+    await waitForRuns(tab, [`${REDUCED}\n`, REDUCED]);
     await assertNoErrors(tab);
   });
 

@@ -4,8 +4,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import {
-  assertErrorMarked, assertNoErrors, colour, fieldFocused, openAtPrompt, PAUSE, PROMPT, READY,
-  reduce, REDUCED, RESULT, STATUSES, type, waitForRuns, WHAT_TO_TYPE,
+  assertErrorMarked, assertNoErrors, colour, fieldFocused, heldPageUrl, open, openAtPrompt, PAUSE,
+  PROMPT, READY, reduce, REDUCED, release, RESULT, STATUSES, type, waitForRuns, WHAT_TO_TYPE,
 } from "../support/page.mjs";
 
 export function register(session) {
@@ -68,9 +68,12 @@ export function register(session) {
   });
 
   test("the two terms may come on two lines, as at a console", async (t) => {
-    const tab = await openAtPrompt(t, session.browser);
     // Enter pressed twice in a row sends the line once: the field takes no other until the
-    // program has answered.
+    // program has answered. The program answers at once, and an engine may let it answer between
+    // two Enters sent in one go: the module here waits for the test, so that it has not.
+    const tab = await open(t, session.browser, heldPageUrl);
+    await waitForRuns(tab, [PROMPT]);
+    await tab.waitFor("window.riduciAvviato === true");
     await tab.evaluate(`(() => {
       document.getElementById("termini").value = "12";
       document.getElementById("riga").requestSubmit();
@@ -78,6 +81,8 @@ export function register(session) {
       return true;
     })()`);
     await waitForRuns(tab, [`${PROMPT}12\n`]);
+    await release(tab);
+    await tab.waitFor(READY);
     await type(tab, "18 e poi altro");
     await waitForRuns(tab, [`${PROMPT}12\n18 e poi altro\n${RESULT}2/3\n${PAUSE}`]);
     await assertNoErrors(tab);

@@ -14,50 +14,83 @@ const ERROR =
 const module = await WebAssembly.compile(await readFile(process.env.RIDUCI_MODULE_FILE));
 const bytes = (text) => new TextEncoder().encode(text);
 
-describe("a replay", () => {
-  const cases = [
-    ["stops at the first read, after the prompt", "", false,
-      { uscita: PROMPT, errore: "" }, { wants: "line" }],
-    ["stops for the second term when a line brings one", "12\n", false,
-      { uscita: PROMPT, errore: "" }, { wants: "line" }],
-    ["stops at the pause until the key has come", "12 18\n", false,
-      { uscita: `${PROMPT}${RESULT}2/3\n${PAUSE}`, errore: "" }, { wants: "key" }],
-    ["ends a good run with status 0 once the key has come", "12\n18\n", true,
-      { uscita: `${PROMPT}${RESULT}2/3\n${PAUSE}\n`, errore: "" }, { status: 0 }],
-    ["ends a run in error with status 1, the error on its own stream", "abc 3\n", true,
-      { uscita: `${PROMPT}${PAUSE}\n`, errore: ERROR }, { status: 1 }],
-    // The program reads 1024 bytes at a time: what a read does not take is kept for the next.
-    ["hands the program a long line whole, over several reads", `1${" ".repeat(1100)}2\n`, true,
-      { uscita: `${PROMPT}${RESULT}1/2\n${PAUSE}\n`, errore: "" }, { status: 0 }],
-    ["tells each read how much it took", `7${" ".repeat(2100)}14\n`, true,
-      { uscita: `${PROMPT}${RESULT}1/2\n${PAUSE}\n`, errore: "" }, { status: 0 }],
-  ];
-  for (const [what, input, keyPressed, streams, end] of cases) {
-    test(what, async () => {
-      const result = await replay(module, bytes(input), keyPressed);
-      assert.deepEqual(byStream(result.written), streams);
-      assert.deepEqual({ wants: result.wants, status: result.status }, { wants: undefined, status: undefined, ...end });
-    });
-  }
+// The engines a replay meets: one that instantiates the module at once, as Firefox, WebKit and
+// today's Chrome do, and one that refuses to, as Chrome does on a page's thread for a module over
+// its limit, and only promises the instance.
+const refusing = {
+  WebAssembly: {
+    Instance: class {
+      constructor() {
+        throw new RangeError("WebAssembly.Instance is disallowed on the main thread, if the " +
+          "buffer size is larger than 4KB. Use WebAssembly.instantiate.");
+      }
+    },
+    instantiate: (...given) => WebAssembly.instantiate(...given),
+  },
+};
+// Each with how a replay answers there: at once, in the task that asked for it, so that the
+// page paints the answer in the frame after the key; or as a promise.
+const engines = [
+  ["an engine that instantiates at once", globalThis, (run) => {
+    const result = run();
+    assert.ok(!(result instanceof Promise), "a replay that waits where it could run at once");
+    return result;
+  }],
+  ["an engine that only promises the instance", refusing, (run) => {
+    const promised = run();
+    assert.ok(promised instanceof Promise);
+    return promised;
+  }],
+];
 
-  test("rejects where the module ends otherwise than by waiting or exiting", async () => {
-    // A module whose _start traps at once: (func (export "_start") unreachable), with a memory.
-    const trapping = await WebAssembly.compile(new Uint8Array([
-      0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60, 0x00, 0x00, 0x03,
-      0x02, 0x01, 0x00, 0x05, 0x03, 0x01, 0x00, 0x01, 0x07, 0x13, 0x02, 0x06, 0x5f, 0x73, 0x74,
-      0x61, 0x72, 0x74, 0x00, 0x00, 0x06, 0x6d, 0x65, 0x6d, 0x6f, 0x72, 0x79, 0x02, 0x00, 0x0a,
-      0x05, 0x01, 0x03, 0x00, 0x00, 0x0b,
-    ]));
-    await assert.rejects(replay(trapping, bytes(""), false), WebAssembly.RuntimeError);
-  });
-
-  test("does the same for the same input every time", async () => {
-    const runs = await Promise.all([1, 2, 3].map(() => replay(module, bytes("35 49\n"), true)));
-    for (const run of runs.slice(1)) {
-      assert.deepEqual(run, runs[0]);
+for (const [engine, platform, answer] of engines) {
+  describe(`a replay, in ${engine}`, () => {
+    const cases = [
+      ["stops at the first read, after the prompt", "", false,
+        { uscita: PROMPT, errore: "" }, { wants: "line" }],
+      ["stops for the second term when a line brings one", "12\n", false,
+        { uscita: PROMPT, errore: "" }, { wants: "line" }],
+      ["stops at the pause until the key has come", "12 18\n", false,
+        { uscita: `${PROMPT}${RESULT}2/3\n${PAUSE}`, errore: "" }, { wants: "key" }],
+      ["ends a good run with status 0 once the key has come", "12\n18\n", true,
+        { uscita: `${PROMPT}${RESULT}2/3\n${PAUSE}\n`, errore: "" }, { status: 0 }],
+      ["ends a run in error with status 1, the error on its own stream", "abc 3\n", true,
+        { uscita: `${PROMPT}${PAUSE}\n`, errore: ERROR }, { status: 1 }],
+      // The program reads 1024 bytes at a time: what a read does not take is kept for the next.
+      ["hands the program a long line whole, over several reads", `1${" ".repeat(1100)}2\n`, true,
+        { uscita: `${PROMPT}${RESULT}1/2\n${PAUSE}\n`, errore: "" }, { status: 0 }],
+      ["tells each read how much it took", `7${" ".repeat(2100)}14\n`, true,
+        { uscita: `${PROMPT}${RESULT}1/2\n${PAUSE}\n`, errore: "" }, { status: 0 }],
+    ];
+    for (const [what, input, keyPressed, streams, end] of cases) {
+      test(what, async () => {
+        const result = await answer(() => replay(module, bytes(input), keyPressed, platform));
+        assert.deepEqual(byStream(result.written), streams);
+        assert.deepEqual({ wants: result.wants, status: result.status }, { wants: undefined, status: undefined, ...end });
+      });
     }
+
+    test("fails where the module ends otherwise than by waiting or exiting", async () => {
+      // A module whose _start traps at once: (func (export "_start") unreachable), with a memory.
+      const trapping = await WebAssembly.compile(new Uint8Array([
+        0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60, 0x00, 0x00, 0x03,
+        0x02, 0x01, 0x00, 0x05, 0x03, 0x01, 0x00, 0x01, 0x07, 0x13, 0x02, 0x06, 0x5f, 0x73, 0x74,
+        0x61, 0x72, 0x74, 0x00, 0x00, 0x06, 0x6d, 0x65, 0x6d, 0x6f, 0x72, 0x79, 0x02, 0x00, 0x0a,
+        0x05, 0x01, 0x03, 0x00, 0x00, 0x0b,
+      ]));
+      await assert.rejects(async () => answer(() => replay(trapping, bytes(""), false, platform)),
+        WebAssembly.RuntimeError);
+    });
+
+    test("does the same for the same input every time", async () => {
+      const runs = await Promise.all([1, 2, 3].map(() =>
+        answer(() => replay(module, bytes("35 49\n"), true, platform))));
+      for (const run of runs.slice(1)) {
+        assert.deepEqual(run, runs[0]);
+      }
+    });
   });
-});
+}
 
 describe("what a replay writes beyond what is shown", () => {
   const written = [

@@ -44,6 +44,9 @@ export async function listenAfresh(server) {
 // (a function of the page's text that gives the place), by default halfway through the page's
 // module; server.release() sends the rest at once. server.charset is the charset it names for a
 // page; null names none. server.rewrite(text) gives the page it sends for a page's text.
+// server.answer(path) may give a function (response, body) that answers for that path in the
+// host's place, with the file's bytes, as a host that breaks does: an error, a body cut short,
+// or a connection dropped.
 // SETUP, where given, sets these before the host starts.
 export async function host(t, root, setup = {}) {
   const server = createServer(async (request, response) => {
@@ -62,6 +65,11 @@ export async function host(t, root, setup = {}) {
       if (type.startsWith("text/html")) {
         type = server.charset ? `text/html; charset=${server.charset}` : "text/html";
         body = Buffer.from(server.rewrite(body.toString("utf8")));
+      }
+      const answer = server.answer(path);
+      if (answer) {
+        answer(response, body);
+        return;
       }
       response.writeHead(200, { "Content-Type": type });
       const cut = server.cut(body.toString("latin1"));
@@ -97,6 +105,7 @@ export async function host(t, root, setup = {}) {
     },
     charset: "utf-8",
     rewrite: (page) => page,
+    answer: () => null,
     ...setup,
   });
   await listenAfresh(server);

@@ -1,18 +1,20 @@
 // The page along the paths pupils take: fast-check draws where a pupil starts (a laptop's window
-// or a phone, the page opened from disk or framed by a class page of another site) and what the
-// pupil does, step after step, and after every step the page is held to what a console would
-// show (console.mjs) and to the rules that hold everywhere (rules.mjs). A walk that breaks one
-// shrinks to the shortest that still does, and fast-check prints its seed and path.
+// or a phone, the page opened from disk, framed by a class page of another site, or installed as
+// the app) and what the pupil does, step after step, and after every step the page is held to
+// what a console would show (console.mjs) and to the rules that hold everywhere (rules.mjs). A
+// walk that breaks one shrinks to the shortest that still does, and fast-check prints its seed
+// and path.
 
 import assert from "node:assert/strict";
 import { mkdir, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
+import { pathToFileURL } from "node:url";
 import fc from "fast-check";
 import { classPage } from "../support/class_page.mjs";
-import { host } from "../support/host.mjs";
+import { GENERATOR, host, KEPT, SCHOOL_FOLDER } from "../support/host.mjs";
 import { asOlder } from "../support/older.mjs";
-import { asOnAPhone, pageUrl, SHOWN_RUNS } from "../support/page.mjs";
+import { asOnAPhone, SHOWN_RUNS } from "../support/page.mjs";
 import { consoleRun } from "./console.mjs";
 import { blocks, GENERAL, LAYOUT, placing } from "./rules.mjs";
 
@@ -33,9 +35,14 @@ const PHONE = [{ width: 360, height: 640 }, { width: 640, height: 360 }];
 const DESKTOP = [{ width: 1280, height: 800 }, { width: 640, height: 400 }, { width: 320, height: 360 }];
 
 // What the console shows, and waits for, as the pupil has gone: each run's texts sent, and
-// whether its pause's key has come; what the field holds, typed and not sent.
+// whether its pause's key has come; what the field holds, typed and not sent. While the page
+// cannot answer yet (still arriving, or on a slow device whose module is not ready: START.held),
+// a line typed ahead with its Enter is kept, as a console keeps what is typed ahead of a read;
+// before the main script has come, the field holds the line sent and takes no other.
 class Model {
-  constructor() {
+  constructor(start = {}) {
+    this.start = start;
+    this.offline = false;
     this.restart();
   }
 
@@ -43,17 +50,26 @@ class Model {
     this.runs = [{ chunks: [], key: false }];
     this.field = "";
     this.wants = "line";
-    this.arriving = false;
+    this.arriving = null;
+    this.held = Boolean(this.start.held);
+    this.kept = null;
+    this.asksOn = true;
   }
 
   get run() {
     return this.runs[this.runs.length - 1];
   }
 
-  // What the console shows of every run, and what its program waits for now. While the page is
-  // still arriving, nothing answers the line sent.
+  // Whether the page cannot answer yet: its main script or its module still to come, or its
+  // module not ready.
+  get waiting() {
+    return Boolean(this.arriving) || this.held;
+  }
+
+  // What the console shows of every run, and what its program waits for now. While the page
+  // cannot answer, nothing answers the line sent.
   async shown() {
-    if (this.arriving) {
+    if (this.waiting) {
       return [(await consoleRun([], false)).shown + this.run.chunks.join("")];
     }
     const shown = [];
@@ -76,6 +92,24 @@ class Model {
       this.wants = "line";
       this.field = "";
     }
+    // Whether a lone term sent now leaves the program asking on: a line typed after it then
+    // meets the same page whether the answer came before it or after.
+    this.asksOn = this.wants === "line" &&
+      (await consoleRun([...this.run.chunks, "1\n"], false)).wants === "line";
+  }
+
+  // The page can answer at last: the line sent meanwhile, then the line typed ahead if the
+  // program asks for another. Typed ahead of a pause, it is no answer to it, and the next run's
+  // prompt comes with an empty field.
+  async answer() {
+    if (this.waiting) return;
+    const kept = this.kept;
+    this.kept = null;
+    await this.carryOn(() => {});
+    if (kept !== null && this.wants === "line") {
+      this.field = "";
+      await this.carryOn((run) => run.chunks.push(`${kept}\n`));
+    }
   }
 }
 
@@ -93,24 +127,40 @@ class Walker {
       ...(start.slow ? { slowdown: SLOWDOWN } : {}), ...(start.arriving ? { waitForLoad: false } : {}) };
     this.tab = await this.session.browser.open(await this.address(), view);
     await this.arrived();
+    if (start.app) await this.installed();
   }
 
   // The page's address: from disk, or a class page of another site that frames it; as the
   // oldest browsers run it, from a host, which gives it the script that takes away what they
-  // lack.
+  // lack; the app, from a folder of a school's site. Held, it is the tests' copy, whose module
+  // is ready when the walk says.
   async address() {
-    const { sandbox, older, arriving } = this.start;
-    if (!sandbox && !older && !arriving) return pageUrl;
+    const { sandbox, older, arriving, held, app } = this.start;
+    const page = held ? process.env.RIDUCI_HELD_PAGE : process.env.RIDUCI_PAGE;
+    if (app) {
+      this.riduci ??= await host(this.t, process.env.RIDUCI_APP, { folder: SCHOOL_FOLDER });
+      return this.riduci.url;
+    }
+    if (!sandbox && !older && !arriving) return pathToFileURL(page).href;
     if (!this.riduci) {
-      // Arriving, the page comes as far as its main script, and the rest when the walk says.
-      this.riduci = await host(this.t, dirname(process.env.RIDUCI_PAGE), {
+      // Arriving, the page comes as far as its main script, or halfway through its module, and
+      // the rest when the walk says.
+      const cut = (text) => text.indexOf("<script", text.indexOf("</main>"));
+      this.riduci = await host(this.t, dirname(page), {
         ...(older ? { rewrite: asOlder } : {}),
-        ...(arriving ? { pause: 10 * 60_000, cut: (page) => page.indexOf("<script", page.indexOf("</main>")) } : {}),
+        ...(arriving ? { pause: 10 * 60_000, ...(arriving === "main" ? { cut } : {}) } : {}),
       });
     }
     if (!sandbox) return `${this.riduci.url}riduci.html`;
     this.classPage ??= await classPage(this.t, `${this.riduci.url}riduci.html`, sandbox);
     return this.classPage;
+  }
+
+  // The app as a pupil has it installed: its worker in control, and the whole app kept.
+  async installed() {
+    await this.tab.waitFor(`navigator.serviceWorker.controller !== null`, ANSWER);
+    const version = (await this.tab.evaluate(GENERATOR)).replace("riduci ", "");
+    await this.tab.waitFor(KEPT(version, this.riduci.root), ANSWER);
   }
 
   // Once the page has come, afresh or back from the browser's cache: the document to use, and a
@@ -168,7 +218,7 @@ class Walker {
   async check(model) {
     let expected = await model.shown();
     // A line sent before the main script has come waits in the field until it has.
-    const held = model.arriving && model.run.chunks.length ?
+    const held = model.arriving === "main" && model.run.chunks.length ?
       { shown: [(await consoleRun([], false)).shown], field: model.run.chunks[0].slice(0, -1) } : null;
     const shownIs = (runs) => `JSON.stringify(${SHOWN_RUNS}) === ${JSON.stringify(JSON.stringify(runs))}`;
     const settled = model.wants === "line" ?
@@ -224,16 +274,17 @@ class Step {
   }
 
   check(model) {
-    return (!this.wants || model.wants === this.wants) && this.whileArriving(model);
+    return (!this.wants || model.wants === this.wants) && (!this.when || this.when(model)) &&
+      this.whileWaiting(model);
   }
 
-  // While the page is still arriving, a pupil can send the first line, and resize or leave the
-  // window, until the rest comes.
-  whileArriving(model) {
+  // While the page cannot answer yet, a pupil can send the first line, or type the next ahead of
+  // its answer, and resize or leave the window, until the page can.
+  whileWaiting(model) {
     if (this === backAndForward && !model.canGoBack) return false;
-    if (!model.arriving) return this !== arrives;
-    return this === arrives || this.name.startsWith("the window") ||
-      (this.typesALine && model.run.chunks.length === 0);
+    if (!model.waiting) return !this.endsWaiting && (!this.typesAhead || this.lone);
+    return Boolean(this.endsWaiting) || this.name.startsWith("the window") ||
+      ((this.typesALine || this.typesAhead) && model.run.chunks.length === 0);
   }
 
   async run(model, walker) {
@@ -256,14 +307,108 @@ const line = (text) => Object.assign(new Step(`type ${JSON.stringify(text)}, Ent
     await model.carryOn((run) => run.chunks.push(sent));
   }), { typesALine: true });
 
-// The rest of the page comes, and with it the answer to a line sent meanwhile.
-const arrives = new Step("the rest of the page arrives", null, async (model, walker) => {
+// A line typed and sent, and the next typed and sent with its Enter before the answer to the
+// first has come: ahead of a page that cannot answer yet, or, where the first is a lone term
+// that leaves the program asking on, whenever the answer comes between the keys.
+const typeAhead = (first, second, lone) => Object.assign(new Step(
+  `type ${JSON.stringify(first)}, Enter, and ${JSON.stringify(second)}, Enter, before the answer`, "line",
+  async (model, walker) => {
+    await walker.tab.typeKeys(first);
+    await walker.tab.press("Enter");
+    await walker.tab.typeKeys(second);
+    await walker.tab.press("Enter");
+    const sent = `${model.field}${first}\n`;
+    model.field = "";
+    if (model.waiting) {
+      model.run.chunks.push(sent);
+      // Before the main script has come, the field holds the line sent and takes no more.
+      if (model.arriving === "main") return;
+      model.kept = second;
+      model.field = second;
+      return;
+    }
+    await model.carryOn((run) => run.chunks.push(sent, `${second}\n`));
+  }), { typesAhead: true, lone, when: (model) => model.waiting || (model.asksOn && model.field === "") });
+
+// The rest of the page comes, and with it the answer to a line sent meanwhile, unless the
+// device's module is still not ready.
+const arrives = Object.assign(new Step("the rest of the page arrives", null, async (model, walker) => {
   walker.riduci.pause = 0;
   walker.riduci.release();
   await walker.doc.waitFor(`document.readyState === "complete"`, ANSWER);
-  model.arriving = false;
-  await model.carryOn(() => {});
-});
+  model.arriving = null;
+  await model.answer();
+}), { endsWaiting: true, when: (model) => Boolean(model.arriving) });
+
+// The slow device has its module ready at last, once the whole page has come, and answers.
+const ready = Object.assign(new Step("the slow device has its module ready", null, async (model, walker) => {
+  await walker.doc.evaluate(`dispatchEvent(new Event("riduci:rilascia"))`);
+  model.held = false;
+  await model.answer();
+}), { endsWaiting: true, when: (model) => model.held && !model.arriving });
+
+// The school publishes the next release in the app's folder, and it fails to reach the pupil's
+// app, in one of these ways: the host's answer for PATH (every path where null), given the
+// file's bytes. The pupil reloads, and the app goes on as before.
+const errorPage = (code) => (response) => {
+  response.writeHead(code, { "Content-Type": "text/html" });
+  response.end("<!DOCTYPE html><title>Errore</title><p>Servizio non disponibile</p>");
+};
+const drop = (response) => response.socket.destroy();
+const WORKER = `${SCHOOL_FOLDER}sw.js`;
+const ICON = `${SCHOOL_FOLDER}icon-512.png`;
+const UPDATE_FAILURES = [
+  ["its worker is not found (404)", WORKER, errorPage(404)],
+  ["its worker fails (500)", WORKER, errorPage(500)],
+  ["its worker comes cut in half", WORKER, (response, body) => {
+    response.writeHead(200, { "Content-Type": "text/javascript" });
+    response.end(body.subarray(0, body.length >> 1));
+  }],
+  ["the connection drops as its worker comes", WORKER, drop],
+  ["a file its worker keeps is not found (404)", ICON, errorPage(404)],
+  ["the connection drops halfway through a file its worker keeps", ICON, (response, body) => {
+    response.writeHead(200, { "Content-Type": "image/png", "Content-Length": body.length });
+    response.write(body.subarray(0, body.length >> 1), () => response.socket.destroy());
+  }],
+  ["the site drops every connection", null, drop],
+];
+
+const updateFails = ([how, path, answer]) => Object.assign(new Step(
+  `the next release fails to reach the app (${how}), and the pupil reloads`, null,
+  async (model, walker) => {
+    const server = walker.riduci;
+    server.root = process.env.RIDUCI_NEXT_APP;
+    server.answer = (asked) => (path === null || asked === path ? answer : null);
+    const from = server.asked.length;
+    await walker.tab.reload();
+    await walker.arrived();
+    model.restart();
+    // The sign that the browser met the failure: the host was asked for what fails.
+    const met = path ?? SCHOOL_FOLDER;
+    const deadline = Date.now() + ANSWER;
+    while (!server.asked.slice(from).includes(met)) {
+      assert.ok(Date.now() < deadline, `the browser never asked for ${met}`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }), { when: (model) => model.start.app && !model.offline });
+
+// The browser's own offline mode is turned on, and the pupil reloads or goes on; or it is
+// turned off again.
+const offline = (reloads) => Object.assign(new Step(
+  `the browser goes offline${reloads ? ", and the pupil reloads" : ""}`, null, async (model, walker) => {
+    await walker.tab.offline(true);
+    model.offline = true;
+    if (reloads) {
+      await walker.tab.reload();
+      await walker.arrived();
+      model.restart();
+    }
+  }), { when: (model) => model.start.app && !model.offline });
+
+const online = Object.assign(new Step("the browser goes online again", null, async (model, walker) => {
+  await walker.tab.offline(false);
+  model.offline = false;
+}), { when: (model) => model.offline });
 
 // Two lines pasted at once, as a pupil pastes them from a worksheet: sent as a console takes them,
 // the text after the last break waiting in the field.
@@ -387,8 +532,8 @@ const pair = fc.tuple(term, term).map(([num, den]) => `${num} ${den}`);
 const whole = fc.tuple(term, fc.constantFrom(1, -1, 2, -2, 4))
   .map(([num, den]) => `${num - (num % den)} ${den}`);
 
-// Every step fast-check draws from.
-function steps() {
+// Every step fast-check draws from, in ENGINE.
+function steps(engine) {
   return [
     // Pupils type a pair far more often than anything else: pairs are drawn three times as often.
     ...Array.from({ length: 3 }, () => [pair.map(line), whole.map(line)]).flat(),
@@ -405,23 +550,36 @@ function steps() {
     fc.constant(reload),
     fc.constant(backAndForward),
     fc.constant(awayAndBack),
-    fc.constant(arrives),
+    // A page that cannot answer yet takes few steps: those that end the wait come often.
+    ...Array.from({ length: 2 }, () => [fc.constant(arrives), fc.constant(ready)]).flat(),
+    fc.tuple(pair, pair).map(([first, second]) => typeAhead(first, second, false)),
+    fc.tuple(term.map(String), fc.oneof(term.map(String), pair))
+      .map(([first, second]) => typeAhead(first, second, true)),
+    fc.constantFrom(...UPDATE_FAILURES).map(updateFails),
+    ...(engine.can.offline ? [fc.boolean().map(offline), fc.constant(online)] : []),
   ];
 }
 
 // Where a pupil starts, in ENGINE: a laptop's window or a phone; the page from disk, or framed by
 // a class page of another site in a sandbox that allows scripts alone, or scripts and forms, as
 // most learning platforms frame what they embed; a browser as old as the page's oldest, or not;
-// a slow device, where the engine can slow its processor; the page, not framed, still arriving
-// over a slow network, where the engine draws a page before it has come whole (the automation
-// reaches no frame before its page has loaded).
+// a slow device, where the engine can slow its processor, and one whose module is ready only
+// when the walk says (held); the page, not framed, still arriving over a slow network, its main
+// script or the second half of its module still to come, where the engine draws a page before
+// it has come whole (the automation reaches no frame before its page has loaded); or the app,
+// installed from a folder of a school's site, its worker in control.
 const starts = (engine) => fc.record({
   phone: fc.boolean(),
   sandbox: fc.constantFrom(null, "allow-scripts", "allow-scripts allow-forms"),
   older: fc.boolean(),
   slow: engine.can.slowdown ? fc.boolean() : fc.constant(false),
-  arriving: engine.can.framesWhileArriving ? fc.boolean() : fc.constant(false),
-}).map((start) => (start.sandbox ? { ...start, arriving: false } : start));
+  held: fc.boolean(),
+  arriving: engine.can.framesWhileArriving ? fc.constantFrom(null, "main", "module") : fc.constant(null),
+  app: fc.boolean(),
+}).map((start) => {
+  if (start.app) return { ...start, sandbox: null, older: false, held: false, arriving: null };
+  return start.sandbox ? { ...start, arriving: null } : start;
+});
 
 // How many times slower a slow school device is than this machine.
 const SLOWDOWN = 4;
@@ -445,12 +603,12 @@ const WALK_TIME = 5 * 60_000;
 const ALL_WALKS_TIME = 20 * 60_000;
 
 export async function walk(t, session) {
-  const commands = fc.commands(steps(), { maxCommands: WALKS.steps, replayPath: WALKS.replay });
+  const commands = fc.commands(steps(session.engine), { maxCommands: WALKS.steps, replayPath: WALKS.replay });
   const property = fc.asyncProperty(starts(session.engine), commands, async (start, commands) => {
     const walker = new Walker(session, start, t);
     try {
       await walker.open();
-      const model = new Model();
+      const model = new Model(start);
       model.arriving = start.arriving;
       // Back is a step wherever the automation can follow the pupil there.
       model.canGoBack = !start.sandbox || Boolean(session.engine.can.framesBroughtBack);
