@@ -43,9 +43,10 @@ GROUPS = [
      ("bench, short: the benchmarks, the page's too, in a short run (they report; they do not "
       "judge)", ["sh", "-c", "cmake --preset bench -D RIDUCI_BENCH_SHORT=ON >/dev/null && "
                              "cmake --build --preset bench && ctest --preset bench"])],
-    # The round of mutants changes the page's sources and build while it runs: beside builds
-    # that read neither.
-    [("the page's markup, style and glue mutation-tested in what changed since the last release",
+    # The round of mutants and faults changes the page's sources and build while it runs: beside
+    # builds that read neither.
+    [("the page's markup, style and glue mutation-tested, with its faults, in what changed "
+      "since the last release",
       ["node", "web/test/mutants/run.mjs", "build/web", "--since", "release"]),
      workflow("windows-x86"), workflow("windows-x64")],
     # Coverage after the Windows builds on purpose: their Wine prefixes, in the same tree, link

@@ -26,6 +26,7 @@ import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
 import { engines } from "../drive/engines.mjs";
 import * as texts from "../drive/texts.mjs";
+import { goals } from "./goals.mjs";
 
 // --short: a few runs, to see that it runs and what it reports, not figures to quote.
 const short = process.argv[2] === "--short";
@@ -38,7 +39,6 @@ if (!(await stat(pagePath).catch(() => null))) {
 const PROMPT = texts.PROMPT.trim();
 const RESULT = `${texts.RESULT}2/3`;
 const RUNS = short ? 3 : 15;
-const goals = { gzipped: 20_000, prompt: 1.1, answer: 1.2 };
 
 const median = (values) => {
   const known = values.filter((value) => value !== null && !Number.isNaN(value));

@@ -97,7 +97,7 @@
     }
     shown = true;
     if (!document.activeElement || document.activeElement === document.body) {
-      field.focus();
+      document.getElementById("termini").focus();
     }
     // Where the window is small, the text large and the field low, WebKit shows the focused field
     // cut by the window's bottom edge: the whole line is brought in, with its ring.

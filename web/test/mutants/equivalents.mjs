@@ -70,7 +70,7 @@ export const EQUIVALENT = {
   "src/page.css: .terminale { overflow-wrap } anywhere to break-word": "break-word breaks a long " +
     "word in a box of the page just as anywhere does; they differ only in a box that shrinks to " +
     "fit its text, and the page has none",
-  // As the round of faults found it too (autofocus-missing).
+  // As the fault autofocus-missing found it too.
   "src/page.html: <input autofocus> removed": "the first script focuses the field wherever " +
     "nothing has the focus, as it must for a page that arrives in pieces; autofocus only spares " +
     "the browser one layout before the first frame, a matter of milliseconds that the bench, not " +

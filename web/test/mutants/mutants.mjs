@@ -3,7 +3,7 @@
 // for HTML, PostCSS and postcss-value-parser for CSS; and of its glue, the scripts that only a
 // browser runs, made by StrykerJS's own mutators. A mutant is one edit of one file:
 // { id, key, file, start, end, text, what }, the text from START to END replaced by TEXT. Files
-// under src/ are mutated before the build; those that the build wrote ("built:" in FILE, relative
+// of web/ are mutated before the build; those that the build wrote ("built:" in FILE, relative
 // to the build folder) after it. Its id numbers it in this round; its key names it from one
 // commit to the next, for the list of equivalents: its file and what it does, and which of the
 // mutants that do the same it is, where more than one does.
@@ -24,6 +24,7 @@ import { Instrumenter } from "@stryker-mutator/instrumenter";
 import { parse } from "parse5";
 import postcss from "postcss";
 import valueParser from "postcss-value-parser";
+import { faultEntries } from "./faults.mjs";
 
 // The valid values of each enumerated attribute the page may use.
 const ENUMERATED = {
@@ -247,7 +248,8 @@ async function glueMutants(file, text) {
   });
 }
 
-// Every mutant, given the web folder WEB and the web build folder BUILD.
+// Every mutant, given the web folder WEB and the web build folder BUILD, and after them the
+// deliberate faults of faults.mjs, as entries of the same kind.
 export async function mutants(web, build) {
   const read = (file) => readFileSync(join(web, file), "utf8");
   const built = (file) => readFileSync(join(build, file), "utf8");
@@ -266,11 +268,12 @@ export async function mutants(web, build) {
     all.push(...await glueMutants(file, read(file)));
   }
   const seen = new Map();
-  return all.map((mutant, index) => {
+  const made = all.map((mutant, index) => {
     const key = `${mutant.file}: ${mutant.what}`;
     const times = (seen.get(key) ?? 0) + 1;
     seen.set(key, times);
     return { id: `m${String(index + 1).padStart(3, "0")}`, key: times > 1 ? `${key} (${times})` : key,
       ...mutant };
   });
+  return [...made, ...faultEntries(read)];
 }

@@ -1,5 +1,7 @@
 // The round of mutants over what only a browser shows: the page's markup and style, what the
-// build writes into the page, and its glue (mutants.mjs makes them). Each mutant is applied, the
+// build writes into the page, and its glue (mutants.mjs makes them), and beside them the
+// deliberate faults written by hand (faults.mjs), each an entry of the round with its own id,
+// what a user would see, and the tests named to catch it, which it meets first. Each is applied, the
 // page built, and the mutant meets a fast pass first: every browser test (the states' pictures,
 // trees and rules first, then the cycle's keys and taps, the app, the frames), in one browser per
 // engine kept open for the whole round, until one fails. A mutant that no test of the fast pass
@@ -11,8 +13,9 @@
 // tests only; each test that kills is run once on the page without a mutant too, so that a
 // test that fails anyway is never counted as a kill.
 //
-// A mutant listed in equivalents.mjs is not run: either no user could tell it from the page (its
-// reason says why), or a user could but no engine here can show it, and it counts as a survivor.
+// A mutant listed in equivalents.mjs, or a fault with a reason in its entry, is not run: either
+// no user could tell it from the page (its reason says why), or a user could but no engine here
+// can show it (with what would show it), and it counts as a survivor.
 //
 // It starts only on a source tree with no uncommitted changes; the source is restored after each
 // mutant, and when the round is interrupted, and the page rebuilt at the end.
@@ -22,7 +25,8 @@
 // what changed since the commit REF, or since the last release (REF "release"); --jobs N, N
 // workers side by side, each in a checkout and build of its own (jobs.mjs); --fast, the fast
 // pass alone, its survivors not run against the whole suite (a round to find them, not a
-// score); --list, the mutants chosen, without running them; IDs, only those mutants (m001...).
+// score); --list, the mutants chosen, without running them; IDs, only those mutants (m001...)
+// and faults (their ids in faults.mjs).
 // Prints a line a mutant, then the score, killed over killed plus survivors, and the time the
 // round took; exits with 1 if any mutant survived.
 
@@ -35,6 +39,7 @@ import { parseArgs } from "node:util";
 import { ctestsOf, onInterrupt, passesTest, rebuild } from "../support/ctests.mjs";
 import { collected, runCollected } from "./collected.mjs";
 import { EQUIVALENT, UNSHOWABLE } from "./equivalents.mjs";
+import { faults } from "./faults.mjs";
 import { readKillers, writeKillers } from "./killers.mjs";
 import { mutants } from "./mutants.mjs";
 
@@ -43,7 +48,8 @@ const { values: options, positionals } = parseArgs({ allowPositionals: true,
   options: { since: { type: "string" }, fast: { type: "boolean", default: false },
     jobs: { type: "string", default: "1" }, worker: { type: "boolean", default: false },
     list: { type: "boolean", default: false } } });
-const [buildArgument, ...only] = positionals.length && !/^m\d+$/.test(positionals[0])
+const isId = (word) => /^m\d+$/.test(word) || faults.some((fault) => fault.id === word);
+const [buildArgument, ...only] = positionals.length && !isId(positionals[0])
   ? positionals : [null, ...positionals];
 const build = resolve(buildArgument ?? join(web, "..", "build", "web"));
 const started = Date.now();
@@ -87,12 +93,13 @@ function lastRelease() {
   throw new Error("no release before this commit in CHANGELOG.md");
 }
 
-// Of the mutants, those in what changed since REF: in a file of src/, those whose edit touches a
-// changed line; in what the build writes, all of them once the template or the bundler that
-// writes it changed (a change to a script changes no edit of those mutants).
-function changedSince(ref) {
+// Of the mutants and faults ALL, those in what changed since REF: in a file of web/, those whose
+// edit touches a changed line; in what the build writes, all of them once the template or the
+// bundler that writes it changed (a change to a script changes no edit of those mutants).
+function changedSince(ref, all) {
   const lines = new Map();
-  for (const file of git("diff", "--name-only", "--relative", ref, "--", "src", "bundle").split("\n").filter(Boolean)) {
+  const sources = new Set(all.map((mutant) => mutant.file).filter((file) => !file.startsWith("built:")));
+  for (const file of git("diff", "--name-only", "--relative", ref, "--", "src", "bundle", ...sources).split("\n").filter(Boolean)) {
     const ranges = [];
     for (const hunk of git("diff", "-U0", "--relative", ref, "--", file).matchAll(/^@@ [^+]*\+(\d+)(?:,(\d+))? @@/gm)) {
       const first = Number(hunk[1]);
@@ -105,7 +112,8 @@ function changedSince(ref) {
       return [...lines.keys()].some((file) => file.startsWith("bundle/") || file === "src/page.html");
     }
     const ranges = lines.get(mutant.file);
-    if (!ranges) return false;
+    // A fault whose text its file no longer holds (an equivalent one) is in no line.
+    if (!ranges || mutant.start < 0) return false;
     const source = readFileSync(join(web, mutant.file), "utf8");
     const lineOf = (offset) => source.slice(0, offset).split("\n").length;
     const [from, to] = [lineOf(mutant.start), lineOf(Math.max(mutant.end - 1, mutant.start))];
@@ -123,7 +131,7 @@ if (stale.length) {
   process.exit(2);
 }
 if (options.since) {
-  chosen = chosen.filter(changedSince(options.since === "release" ? lastRelease() : options.since));
+  chosen = chosen.filter(changedSince(options.since === "release" ? lastRelease() : options.since, chosen));
 }
 if (only.length) chosen = chosen.filter((mutant) => only.includes(mutant.id));
 if (options.list) {
@@ -140,8 +148,10 @@ const survivors = [];
 const unshowable = [];
 let killed = 0;
 let equivalent = 0;
+// A mutant's line names it; a fault's says what a user would see too.
+const nameOf = (mutant) => `${mutant.id} ${mutant.key}${mutant.shows ? ` (${mutant.shows})` : ""}`;
 function record(mutant, by, seconds) {
-  const line = `${mutant.id} ${mutant.key}`;
+  const line = nameOf(mutant);
   if (by) {
     killed += 1;
     console.log(`killed     ${line} (${seconds} s, by ${by})`);
@@ -158,7 +168,7 @@ function summary() {
     `${unshowable.length} not shown by any engine here, ${equivalent} equivalent: ` +
     `a score of ${score.toFixed(1)} %, in ${minutes} minutes`);
   for (const mutant of [...survivors, ...unshowable]) {
-    console.log(`survivor ${mutant.id} ${mutant.key}`);
+    console.log(`survivor ${nameOf(mutant)}`);
   }
   process.exitCode = lost ? 1 : 0;
 }
@@ -166,10 +176,11 @@ function summary() {
 let toMeet = chosen;
 if (!options.worker) {
   toMeet = chosen.filter((mutant) => {
-    const line = `${mutant.id} ${mutant.key}`;
-    if (EQUIVALENT[mutant.key]) {
+    const line = nameOf(mutant);
+    const why = EQUIVALENT[mutant.key] ?? mutant.equivalent;
+    if (why) {
       equivalent += 1;
-      console.log(`equivalent ${line}: ${EQUIVALENT[mutant.key]}`);
+      console.log(`equivalent ${line}: ${why}`);
       return false;
     }
     if (UNSHOWABLE[mutant.key]) {
@@ -291,20 +302,24 @@ for (const [key, label] of Object.entries(killers)) {
 }
 
 // The fast pass: the test that kills MUTANT, or null. The test that killed it before comes
-// first, then those that killed most mutants of its place, of its file, then of any. A test's
+// first, then, for a fault, the tests it names in its engines, then those that killed most
+// mutants of its place, of its file, then of any. A test's
 // kills count for the same test in every engine, its own engine's first: a rule that one engine
 // alone reads (a prefixed property, say) meets that engine's test soon after the others', not
 // after every other test of the others.
 const confirmed = new Set();
 const killsOf = (test, file) => (file ? test.kills.get(file) ?? 0 :
   [...test.kills.values()].reduce((sum, each) => sum + each, 0));
+// A fault's tests: of its engines, those whose names match its pattern (all, with none).
+const named = (mutant, test) => Boolean(mutant.engines?.includes(test.session.engine.name) &&
+  (!mutant.tests || new RegExp(mutant.tests).test(test.name)));
 async function killer(mutant) {
   const place = placeOf(mutant.key);
   const own = new Map(tests.map((test) => [test, [test.label === killers[mutant.key] ? 1 : 0,
-    test.near.get(place) ?? 0, killsOf(test, mutant.file), killsOf(test)]]));
+    named(mutant, test) ? 1 : 0, test.near.get(place) ?? 0, killsOf(test, mutant.file), killsOf(test)]]));
   const everyEngine = new Map();
   for (const test of tests) {
-    const sum = everyEngine.get(test.name) ?? [0, 0, 0, 0];
+    const sum = everyEngine.get(test.name) ?? [0, 0, 0, 0, 0];
     everyEngine.set(test.name, sum.map((each, index) => each + own.get(test)[index]));
   }
   // Each measure, in every engine and then in the test's own, the greater first.
@@ -322,10 +337,10 @@ async function killer(mutant) {
 
 // The rest of the whole suite, as CTest runs it: not the browser tests, which the fast pass ran
 // already, nor what has nothing of the page in it: the tools' own Node, the program's tests, and
-// the test of the round of faults' list, which fails wherever a mutant edits the text of a fault,
+// the test of the faults' list, which fails wherever a mutant edits the text of a fault,
 // whatever a pupil meets. The round of the logic's mutants runs page_logic's tests, which run
 // here. The test that killed the mutant before comes first.
-const ASIDE = ["mutation", "old_node", "bring_node", "faults_list", "unit_tests", "program",
+const ASIDE = ["mutation", "old_node", "bring_node", "mutants_faults", "unit_tests", "program",
   ...sessions.map((session) => `browser_${session.engine.name.toLowerCase()}`)];
 async function wholeSuiteKiller(mutant) {
   const rest = [...ctests.keys()].filter((each) => !ASIDE.includes(each));
@@ -335,6 +350,10 @@ async function wholeSuiteKiller(mutant) {
   }
   return null;
 }
+
+// The CTest tests that run the tests of a fault's engines that the fast pass has not: "Node" for
+// the page's logic and what it uses against its oldest browsers, "Orca" for the screen reader's.
+const OUTSIDE = { Node: ["page_logic", "page_compatibility"], Orca: ["screen_reader"] };
 
 // Applies MUTANT, meets it with the tests until one kills it, and puts the source back; returns
 // what killed it (null if nothing did) and how long that took.
@@ -352,6 +371,10 @@ async function outcomeOf(mutant) {
     // A mutant that only a test outside the fast pass killed before meets that test first.
     if (!by && ctests.has(killers[mutant.key]) && !(await passesTest(ctests, killers[mutant.key]))) {
       by = killers[mutant.key];
+    }
+    // A fault that shows outside the browsers meets the tests it names there, as CTest runs them.
+    for (const name of (mutant.engines ?? []).flatMap((engine) => OUTSIDE[engine] ?? [])) {
+      if (!by && !(await passesTest(ctests, name, mutant.tests))) by = name;
     }
     const test = by ? null : await killer(mutant);
     if (test) {

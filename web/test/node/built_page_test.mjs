@@ -12,6 +12,7 @@ import { test } from "node:test";
 import { gzipSync, inflateRawSync } from "node:zlib";
 import { parse } from "acorn";
 import { PNG } from "pngjs";
+import { goals } from "../../bench/goals.mjs";
 import * as parts from "../../bundle/page_parts.mjs";
 
 const page = await readFile(process.env.RIDUCI_PAGE, "utf8");
@@ -38,9 +39,9 @@ test("each page's policy admits its own scripts and style, and nothing else", ()
   assert.doesNotMatch(page, /(src|href|action)=["']?https?:/);
 });
 
-test("the page is at most 80 KB as a web server sends it, gzipped", () => {
+test(`the page is at most ${goals.gzipped / 1000} KB as a web server sends it, gzipped`, () => {
   // A pupil's first visit over a school's or a phone's network: the page and its module whole.
-  assert.ok(gzipSync(page).length <= 80_000, `${gzipSync(page).length} bytes gzipped`);
+  assert.ok(gzipSync(page).length <= goals.gzipped, `${gzipSync(page).length} bytes gzipped`);
 });
 
 test("the first script parses as ES5, so that an older engine runs it and shows the message", () => {

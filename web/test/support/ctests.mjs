@@ -1,4 +1,4 @@
-// The web build's tests as CTest runs them, for the rounds of faults and mutants, which run them
+// The web build's tests as CTest runs them, for the round of mutants and faults, which runs them
 // on a page with a fault in it: each test's command, folder and environment, read from
 // ctest --show-only=json-v1, so that a round runs what CI runs.
 

@@ -1,9 +1,10 @@
-// The deliberate faults of run.mjs: each a small change to the page's glue, markup, style or
-// icons that a pupil, a teacher or a school's technician would notice, with what they would see
-// (shows), the engines where it shows ("Node" for the Node tests of the built page, "Orca" for the
-// screen reader's test), and a pattern naming the tests expected to catch it. The next round
-// starts from this list: add to it, keep what it holds. An entry with "equivalent" is a fault that
-// turned out to change nothing a user could see, with the reason.
+// The deliberate faults of the round (run.mjs), beside the mutants that mutants.mjs makes: each
+// a small change to the page's glue, markup, style, icons or build, written by hand, that a
+// pupil, a teacher or a school's technician would notice, with what they would see (shows), the
+// engines where it shows ("Node" for the Node tests of the built page, "Orca" for the screen
+// reader's test), and a pattern naming the tests expected to catch it, which the round tries
+// first. The next round starts from this list: add to it, keep what it holds. An entry with
+// "equivalent" is a fault that turned out to change nothing a user could see, with the reason.
 
 const SCREEN = "what a screen reader reads";
 const MAIN = "asks for a fraction";
@@ -21,6 +22,28 @@ const SHARP = "as sharp as";
 
 // How many times FAULT's text is in SOURCE, its file's text: a fault applies only where it is once.
 export const timesIn = (source, fault) => source.split(fault.from).length - 1;
+
+// Each fault as an entry of the round, given READ, which reads a file of web/: a mutant's
+// { id, key, file, start, end, text } (mutants.mjs), its id the fault's, with its shows, tests,
+// engines and, for an equivalent one, the reason. Throws where a fault's text is not in its
+// file exactly once, naming the faults to mend.
+export function faultEntries(read) {
+  const misplaced = [];
+  const entries = faults.map((fault) => {
+    const source = read(fault.file);
+    const start = source.indexOf(fault.from);
+    if (!fault.equivalent && timesIn(source, fault) !== 1) {
+      misplaced.push(`${fault.id} (${timesIn(source, fault)} times in ${fault.file})`);
+    }
+    return { ...fault, key: `${fault.file}: fault ${fault.id}`, start,
+      end: start < 0 ? start : start + fault.from.length, text: fault.to };
+  });
+  if (misplaced.length) {
+    throw new Error(`faults whose text is not in their file once: ${misplaced.join(", ")}; ` +
+      "mend their from and to in web/test/mutants/faults.mjs");
+  }
+  return entries;
+}
 
 export const faults = [
   // console.js: the console's glue
