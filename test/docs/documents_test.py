@@ -239,7 +239,7 @@ class Documents(unittest.TestCase):
                  for name in ("WALK_TIME", "ALL_WALKS_TIME")}
         text = " ".join(read("CONTRIBUTING.md").split())
         for phrase in [f"and up to {default['WALK_STEPS']} steps",
-                       f"CI runs {default['WALKS']} walks an engine, always from seed "
+                       f"CI runs {default['WALKS']} walks in each engine, always from seed "
                        f"{default['WALK_SEED']},",
                        f"fails after {limit['WALK_TIME']} minutes, and all the walks stop after "
                        f"{limit['ALL_WALKS_TIME']},"]:
