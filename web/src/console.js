@@ -50,8 +50,8 @@ function show(run, pieces) {
     .append(reportsError ? markError(run, pieceElement) : pieceElement);
   run.lastPiece = pieceElement;
   waitingOn = pieceElement.lastElementChild;
-  pieceElement.scrollIntoView({ block: "nearest" });
-  bringWaitingIntoView();
+  pieceToBring = pieceElement;
+  inViewSoon();
 }
 
 // What the program waits on, which stays in view: the last words it wrote, or at a prompt the
@@ -60,6 +60,24 @@ function show(run, pieces) {
 let waitingOn = lineForm;
 const bringWaitingIntoView = () => waitingOn?.scrollIntoView({ block: "nearest" });
 addEventListener("resize", bringWaitingIntoView);
+
+// Scrolling lays the page out at once: done as each piece is shown, the echo of a line and its
+// answer would have the page laid out twice before the frame that draws them. The last piece
+// shown, then what the program waits on, are brought into view as that frame begins, once.
+let pieceToBring = null;
+let bringing = false;
+function inViewSoon() {
+  if (bringing) {
+    return;
+  }
+  bringing = true;
+  requestAnimationFrame(() => {
+    bringing = false;
+    pieceToBring?.scrollIntoView({ block: "nearest" });
+    pieceToBring = null;
+    bringWaitingIntoView();
+  });
+}
 
 // A run whose program reported an error is marked as such: by a bar down its side, which forced
 // colours keep, and by a name on the error's words, which a screen reader gives as the focus or
@@ -101,7 +119,7 @@ function askForLine(run) {
   // Firefox and WebKit do not scroll a focused field into view; the whole line, button
   // included, is brought in.
   waitingOn = lineForm;
-  bringWaitingIntoView();
+  inViewSoon();
 }
 
 // The line to send in place of the field's, a paste's, whose breaks a one-line field cannot hold.
@@ -155,6 +173,9 @@ function fieldLeaves(leaving, gone) {
   lineForm.hidden = gone;
 }
 
+// Runs CALLBACK once the next frame is drawn.
+const afterFrame = (callback) => requestAnimationFrame(() => setTimeout(callback, 0));
+
 // The program waits for a key: the focus goes to its words, PIECE_ELEMENT, which name the pause,
 // and the pause ends at the next key or tap anywhere on the page that counts as the key
 // (keys.mjs).
@@ -165,11 +186,12 @@ function pause(pieceElement) {
   let over = false;
   // The focus moves, and the field leaves, once the page has drawn the step: a screen reader
   // then finds the step's words, and an error's name over them, in place as the focus enters
-  // them. Keys count from now on; a key hides the field itself, so that a field shown means a
-  // line asked for, and leaves the next prompt's field alone.
+  // them, and the frame that shows the answer has no more to lay out for them. Keys count from
+  // now on; a key hides the field itself, so that a field shown means a line asked for, and
+  // leaves the next prompt's field alone.
   // An Enter kept while the program answered is no answer to a pause.
   enterKept = false;
-  requestAnimationFrame(() => {
+  afterFrame(() => {
     if (!over) {
       pieceElement.focus({ preventScroll: true });
       fieldLeaves(true, false);
@@ -182,7 +204,7 @@ function pause(pieceElement) {
   });
   return new Promise((resolve) => {
     const done = (event) => {
-      if (!countsAsKey(event, String(document.getSelection()))) {
+      if (!countsAsKey(event, () => String(document.getSelection()))) {
         return;
       }
       event.preventDefault();
@@ -198,6 +220,11 @@ function pause(pieceElement) {
   });
 }
 
+// A pupil's first answer runs code of the module that no replay has run yet, which the engine
+// compiles as it first runs. So once the module is ready, a run on this line, unseen, has it
+// compiled before the pupil's Enter.
+const WARM_UP = new TextEncoder().encode("12 18\n");
+
 // Replays the run on what it has, shows what is new, and returns where the program stopped.
 async function step(module, run) {
   const result = await replay(module, run.input, run.keyPressed);
@@ -209,6 +236,7 @@ async function step(module, run) {
   // The module is ready, and what it writes agrees with the page: the bench's clock of it.
   if (!performance.getEntriesByName("riduci:ready").length) {
     performance.mark("riduci:ready");
+    setTimeout(() => replay(module, WARM_UP, true), 0);
   }
   return result;
 }

@@ -15,16 +15,17 @@ const NOT_THE_KEY = new Set([
 
 // Whether EVENT, a keydown or a click (which has no key), is the key. A key pressed with Control
 // or Meta held is the pupil's, to copy the result (Ctrl+C, Cmd+C), and so is a click that ends a
-// selection, the text SELECTED as it comes: a tap or a click with nothing selected goes on. An
-// event the page has taken already is none: a click on Invio (a tap, or the Enter that clicks it)
-// sends the line, and the program may answer it, and pause, before that click has gone its whole
-// way up the page.
-export function countsAsKey(event, selected = "") {
+// selection, whose text SELECTED() gives as it comes: a tap or a click with nothing selected goes
+// on. It asks for that text for such a click alone, since reading it lays the page out. An event
+// the page has taken already is none: a click on Invio (a tap, or the Enter that clicks it) sends
+// the line, and the program may answer it, and pause, before that click has gone its whole way
+// up the page.
+export function countsAsKey(event, selected = () => "") {
   if (event.defaultPrevented) {
     return false;
   }
   if (event.type === "click") {
-    return selected === "";
+    return selected() === "";
   }
   return !NOT_THE_KEY.has(event.key) && !event.ctrlKey && !event.metaKey;
 }

@@ -6,6 +6,7 @@ import { test } from "node:test";
 import {
   asOnAPhone, assertNoErrors, box, errorShown, fieldFocused, fieldShown, open, openAtPrompt,
   OVERFLOW, PAUSE, pageUrl, phone, PROMPT, RESULT, type, typeInFocus, VISUAL_LINES, waitForRuns,
+  withinWindow,
 } from "../support/page.mjs";
 
 export function register(session) {
@@ -151,19 +152,16 @@ export function register(session) {
     for (let run = 1; run <= 7; run += 1) {
       await tab.waitFor(`document.querySelectorAll(".esecuzione").length === ${run}`);
       for (const selector of ["#termini", "#invio"]) {
-        const { y, height, windowHeight } = await box(tab, selector);
-        assert.ok(y >= 0 && y + height <= windowHeight,
-          `at run ${run} ${selector} spans ${y} to ${y + height} in ${windowHeight} pixels`);
+        await withinWindow(tab, selector, `at run ${run} ${selector}`);
       }
       // The pupil types at once, where the focus is; the test focuses nothing.
       await fieldFocused(tab);
       await typeInFocus(tab, "12 18");
       await tab.waitFor(`document.querySelectorAll(".esecuzione")[${run - 1}].textContent.includes("Premere")`);
-      // And the pause's line, the last the program wrote.
-      const { y, height, windowHeight } = await box(tab, ".esecuzione:last-child .pezzo:last-child > span:last-child");
-      // A fraction of a pixel is the engine's rounding.
-      assert.ok(y >= 0 && y + height <= windowHeight + 1,
-        `at run ${run} the pause spans ${y} to ${y + height} in ${windowHeight} pixels`);
+      // And the pause's line, the last the program wrote; a fraction of a pixel is the engine's
+      // rounding.
+      await withinWindow(tab, ".esecuzione:last-child .pezzo:last-child > span:last-child",
+        `at run ${run} the pause`, 1);
       await tab.press("x");
     }
     await assertNoErrors(tab);

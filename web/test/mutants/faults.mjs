@@ -47,7 +47,7 @@ export function faultEntries(read) {
 
 export const faults = [
   // console.js: the console's glue
-  { id: "show-no-scroll", file: "src/console.js", from: '  pieceElement.scrollIntoView({ block: "nearest" });\n', to: "",
+  { id: "show-no-scroll", file: "src/console.js", from: "  pieceToBring = pieceElement;\n", to: "",
     shows: "once the runs fill the window, the program's answer is below it", tests: PROMPTS, engines: ["Chromium"] },
   { id: "show-one-node-a-write", file: "src/console.js", from: "    span.textContent = text;", to: "    span.append(...text.split(/(?= )/));",
     shows: "a screen reader reads an error in pieces, out of order", tests: ERROR, engines: ["Firefox"] },
@@ -59,7 +59,7 @@ export const faults = [
     shows: "the error's bar is missing while its run pauses", tests: ERROR, engines: ["Firefox"] },
   { id: "prompt-unfocused", file: "src/console.js", from: "  field.focus({ preventScroll: true });\n  // Firefox", to: "  // Firefox",
     shows: "at the second prompt the pupil's typing goes nowhere", tests: PROMPTS, engines: ["Firefox"] },
-  { id: "prompt-field-out-of-view", file: "src/console.js", from: "  waitingOn = lineForm;\n  bringWaitingIntoView();", to: "  waitingOn = lineForm;",
+  { id: "prompt-field-out-of-view", file: "src/console.js", from: "  waitingOn = lineForm;\n  inViewSoon();", to: "  waitingOn = lineForm;",
     shows: "after some runs the field is below the window", tests: PROMPTS, engines: ["WebKit"] },
   { id: "prompt-field-shown-late", file: "src/console.js", from: "  lineForm.hidden = false;\n  if (!run.input.length) {", to: "  if (!run.input.length) {",
     shows: "after the first run the field never comes back", tests: MAIN, engines: ["Chromium"] },
@@ -79,7 +79,7 @@ export const faults = [
     shows: "the field stays at the pause, though nothing is asked", tests: MAIN, engines: ["Firefox"] },
   { id: "pause-key-scrolls", file: "src/console.js", from: "      event.preventDefault();\n      document.removeEventListener", to: "      document.removeEventListener",
     shows: "Space at the pause also scrolls the page, and the key also acts", tests: PAUSE, engines: ["Chromium"] },
-  { id: "pause-drag-ends-it", file: "src/console.js", from: "countsAsKey(event, String(document.getSelection()))", to: "countsAsKey(event)",
+  { id: "pause-drag-ends-it", file: "src/console.js", from: "countsAsKey(event, () => String(document.getSelection()))", to: "countsAsKey(event)",
     shows: "a drag over the result to copy it ends the pause, and the selection is gone", tests: "selects the result", engines: ["WebKit"] },
   { id: "pause-no-tap", file: "src/console.js", from: '    document.addEventListener("click", done);\n  });', to: "  });",
     shows: "on a tablet, a tap does not go on after the result", tests: "on a phone", engines: ["Firefox"] },

@@ -37,6 +37,6 @@ for (const [event, counts, selected] of cases) {
   const taken = event.defaultPrevented ? "taken already" : "";
   const name = `${event.type} ${held} ${event.key ?? ""} ${selected ? `over "${selected}"` : ""} ${taken}`;
   test(`${name} ${counts ? "ends" : "does not end"} the pause`, () => {
-    assert.equal(selected === undefined ? countsAsKey(event) : countsAsKey(event, selected), counts);
+    assert.equal(selected === undefined ? countsAsKey(event) : countsAsKey(event, () => selected), counts);
   });
 }

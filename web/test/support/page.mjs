@@ -135,6 +135,17 @@ export const box = (tab, selector) =>
     return { x, y, width, height, windowHeight: innerHeight, windowWidth: innerWidth };
   })()`);
 
+// Waits until the box of SELECTOR lies within the window, give or take SLACK pixels: the page
+// brings what it shows into view as it draws the next frame. Fails with where WHAT is.
+export const withinWindow = (tab, selector, what, slack = 0) =>
+  tab.waitFor(`(() => {
+    const { top, bottom } = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+    return top >= 0 && bottom <= innerHeight + ${slack};
+  })()`).catch(async () => {
+    const { y, height, windowHeight } = await box(tab, selector);
+    assert.fail(`${what} spans ${y} to ${y + height} in ${windowHeight} pixels`);
+  });
+
 // The colour of an element's text.
 export const colour = (tab, selector) =>
   tab.evaluate(`getComputedStyle(document.querySelector(${JSON.stringify(selector)})).color`);
