@@ -50,7 +50,6 @@ function show(run, pieces) {
     .append(reportsError ? markError(run, pieceElement) : pieceElement);
   run.lastPiece = pieceElement;
   waitingOn = pieceElement.lastElementChild;
-  pieceToBring = pieceElement;
   inViewSoon();
 }
 
@@ -62,9 +61,8 @@ const bringWaitingIntoView = () => waitingOn?.scrollIntoView({ block: "nearest" 
 addEventListener("resize", bringWaitingIntoView);
 
 // Scrolling lays the page out at once: done as each piece is shown, the echo of a line and its
-// answer would have the page laid out twice before the frame that draws them. The last piece
-// shown, then what the program waits on, are brought into view as that frame begins, once.
-let pieceToBring = null;
+// answer would have the page laid out twice before the frame that draws them. What the program
+// waits on as that frame begins is brought into view then, once.
 let bringing = false;
 function inViewSoon() {
   if (bringing) {
@@ -73,8 +71,6 @@ function inViewSoon() {
   bringing = true;
   requestAnimationFrame(() => {
     bringing = false;
-    pieceToBring?.scrollIntoView({ block: "nearest" });
-    pieceToBring = null;
     bringWaitingIntoView();
   });
 }

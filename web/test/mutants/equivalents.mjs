@@ -50,7 +50,22 @@ const FIRST_FOCUS = "the page's body or the field has the focus at the first fra
   "of a second after the first script, before any key or tap of a pupil's: the field is " +
   "focused, or focused again, which changes nothing, alike";
 
+// What the program waits on is brought into view as a frame begins, once however many steps the
+// frame shows: a frame's callbacks that bring it into view again change nothing.
+const BROUGHT_ONCE = "each callback of the frame brings the same words into view, the first as " +
+  "the guard lets it, the others again: a scroll to what is in view already changes nothing";
+// The unseen run that has the engine compile the answer's code before a pupil's Enter.
+const WARM_UP = "the unseen run only has the engine compile the module's code for an answer " +
+  "before the pupil's first Enter, and shows and keeps nothing: without it, or on another line, " +
+  "the first answer comes a little later, which the bench, not a pupil, can tell";
+
 export const EQUIVALENT = {
+  'src/console.js: ConditionalExpression bringing to false on "if (bringing) {"': BROUGHT_ONCE,
+  'src/console.js: BlockStatement { return; } to {} on "if (bringing) {"': BROUGHT_ONCE,
+  'src/console.js: BooleanLiteral true to false on "bringing = true;"': BROUGHT_ONCE,
+  'src/console.js: StringLiteral "12 18\\n" to "" on "const WARM_UP = new TextEncoder().encode("12 18\\n");"': WARM_UP,
+  'src/console.js: ArrowFunction () => replay(module, WARM_UP, true) to () => undefined on "setTimeout(() => replay(module, WARM_UP, true), 0);"': WARM_UP,
+  'src/console.js: BooleanLiteral true to false on "setTimeout(() => replay(module, WARM_UP, true), 0);"': WARM_UP,
   // The field is found by its id, and its form is never sent anywhere: its name is read by no code,
   // and with autocomplete off no browser keeps what was typed under it.
   "src/page.html: <input name> removed": "the field's name is read by nothing: the page finds the " +

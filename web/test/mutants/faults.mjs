@@ -47,7 +47,7 @@ export function faultEntries(read) {
 
 export const faults = [
   // console.js: the console's glue
-  { id: "show-no-scroll", file: "src/console.js", from: "  pieceToBring = pieceElement;\n", to: "",
+  { id: "show-no-scroll", file: "src/console.js", from: "  waitingOn = pieceElement.lastElementChild;\n  inViewSoon();", to: "  waitingOn = pieceElement.lastElementChild;",
     shows: "once the runs fill the window, the program's answer is below it", tests: PROMPTS, engines: ["Chromium"] },
   { id: "show-one-node-a-write", file: "src/console.js", from: "    span.textContent = text;", to: "    span.append(...text.split(/(?= )/));",
     shows: "a screen reader reads an error in pieces, out of order", tests: ERROR, engines: ["Firefox"] },
@@ -60,7 +60,8 @@ export const faults = [
   { id: "prompt-unfocused", file: "src/console.js", from: "  field.focus({ preventScroll: true });\n  // Firefox", to: "  // Firefox",
     shows: "at the second prompt the pupil's typing goes nowhere", tests: PROMPTS, engines: ["Firefox"] },
   { id: "prompt-field-out-of-view", file: "src/console.js", from: "  waitingOn = lineForm;\n  inViewSoon();", to: "  waitingOn = lineForm;",
-    shows: "after some runs the field is below the window", tests: PROMPTS, engines: ["WebKit"] },
+    shows: "after some runs the field is below the window", tests: PROMPTS, engines: ["WebKit"],
+    equivalent: "the prompt's words are shown in the same task, and the frame's callback that brings them into view reads what the program waits on as it runs: the field's line" },
   { id: "prompt-field-shown-late", file: "src/console.js", from: "  lineForm.hidden = false;\n  if (!run.input.length) {", to: "  if (!run.input.length) {",
     shows: "after the first run the field never comes back", tests: MAIN, engines: ["Chromium"] },
   { id: "send-keeps-text", file: "src/console.js", from: '  pastedLines = null;\n  field.value = "";', to: "  pastedLines = null;",
