@@ -1,6 +1,7 @@
 // The three browser engines that pupils' devices run, each from Debian, behind one small
 // interface, so that the browser tests and the bench are written once for all of them:
-// - Chromium (Chromebooks, Android, Edge and Chrome), driven by playwright-core;
+// - Chromium (Chromebooks, Android, Edge and Chrome), driven by puppeteer-core over the DevTools
+//   protocol;
 // - Firefox (Debian's firefox-esr), driven by puppeteer-core over WebDriver BiDi;
 // - WebKit (Safari on every iPad, iPhone and Mac), WebKitGTK's MiniBrowser driven by
 //   selenium-webdriver through WebKitWebDriver, in an Xvfb display of its own.
@@ -34,11 +35,10 @@
 // evaluate and waitFor run there, as the tab's own run in the page).
 // An option an engine cannot honour is refused, not ignored. A tab evaluates expressions in the
 // page, waits for them, types, presses keys and taps, goes to another address (goto), back and
-// forward, and tells
-// the errors the page met: each
-// engine's own report where it has one, and in every engine what a recorder inside the page
-// caught (errors, refused promises and policy violations). Every wait is bounded, so that a
-// browser that hangs fails the test instead of holding it.
+// forward, and tells the errors the page met: each engine's own report where it has one, and in
+// every engine what a recorder inside the page caught (errors, refused promises and policy
+// violations). Every wait is bounded, so that a browser that hangs fails the test instead of
+// holding it.
 //
 // Environment: RIDUCI_CHROMIUM, RIDUCI_FIREFOX, RIDUCI_WEBKIT_DRIVER and RIDUCI_MINIBROWSER name
 // the programs; an engine whose program is not named is left out.
@@ -48,7 +48,6 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { chromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
 import { Builder, By, Key } from "selenium-webdriver";
 
@@ -56,43 +55,7 @@ import { Builder, By, Key } from "selenium-webdriver";
 // enough for a machine whose processors are all busy with other work.
 export const WAIT = 30_000;
 
-// What Chromium needs to start as root in a container, and to keep from calling out to Google's
-// services, which this machine's network refuses.
-const chromiumArguments = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
-
-// Records, inside the page, what went wrong there; read back by tab.errors().
-export const RECORDER = `(() => {
-  if (window.riduciErrors) return;
-  window.riduciErrors = [];
-  addEventListener("error", (event) => riduciErrors.push(String(event.message)));
-  addEventListener("unhandledrejection", (event) => riduciErrors.push(String(event.reason)));
-  document.addEventListener("securitypolicyviolation", (event) =>
-    riduciErrors.push(\`policy: \${event.violatedDirective} \${event.blockedURI}\`));
-})()`;
-
-const EVERY_ENGINE_TAKES = ["width", "height", "waitForLoad", "injecting", "persistent"];
-const VIEW_CAPABILITIES = { touch: "touch", before: "beforeThePage", javaScript: "javaScriptOff",
-  slowdown: "slowdown" };
-
-// The view, with the engine's defaults, once the engine is known to honour every part of it.
-function viewFor(engine, view) {
-  for (const option of Object.keys(view)) {
-    const capability = VIEW_CAPABILITIES[option];
-    if (!EVERY_ENGINE_TAKES.includes(option) && !engine.can[capability]) {
-      throw new Error(`${engine.name} cannot open a tab with ${option}`);
-    }
-  }
-  return { width: 1280, height: 800, touch: false, javaScript: true, ...view };
-}
-
+// PROMISE, or an error that names WHAT once TIME has passed.
 async function bounded(promise, what, time = WAIT) {
   let timer;
   const timeout = new Promise((_, reject) => {
@@ -102,6 +65,19 @@ async function bounded(promise, what, time = WAIT) {
     return await Promise.race([promise, timeout]);
   } finally {
     clearTimeout(timer);
+  }
+}
+
+// Polls CHECK until it resolves with something true, which it returns; an error that names WHAT
+// once TIME has passed. A check that throws counts as not yet, as a page between two documents
+// does.
+async function until(check, what, time = WAIT) {
+  const deadline = Date.now() + time;
+  for (;;) {
+    const value = await check().catch(() => false);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`${what} took over ${time} ms`);
+    await sleep(50);
   }
 }
 
@@ -121,19 +97,69 @@ function framed(evaluate) {
   };
 }
 
-// What the two engines driven over the DevTools and BiDi protocols share: both have pages with
-// evaluate, a keyboard and the rest.
-class ProtocolTab {
-  constructor(page, context) {
+const EVERY_ENGINE_TAKES = ["width", "height", "waitForLoad", "injecting", "persistent"];
+const VIEW_CAPABILITIES = { touch: "touch", before: "beforeThePage", javaScript: "javaScriptOff",
+  slowdown: "slowdown" };
+
+// The view, with the defaults, once ENGINE is known to honour every part of it: an option it
+// cannot honour is refused, not ignored.
+function viewFor(engine, view) {
+  for (const option of Object.keys(view)) {
+    const capability = VIEW_CAPABILITIES[option];
+    if (!EVERY_ENGINE_TAKES.includes(option) && !engine.can[capability]) {
+      throw new Error(`${engine.name} cannot open a tab with ${option}`);
+    }
+  }
+  return { width: 1280, height: 800, touch: false, javaScript: true, ...view };
+}
+
+// A script that records, inside the page, what went wrong there: its errors, its refused
+// promises and its policy's violations, in window.riduciErrors, which tab.errors() reads back.
+// Each engine puts it in every document before the page's own scripts where it can, and as soon
+// as the page has loaded where it cannot; put in twice, it records once.
+export const RECORDER = `(() => {
+  if (window.riduciErrors) return;
+  window.riduciErrors = [];
+  addEventListener("error", (event) => riduciErrors.push(String(event.message)));
+  addEventListener("unhandledrejection", (event) => riduciErrors.push(String(event.reason)));
+  document.addEventListener("securitypolicyviolation", (event) =>
+    riduciErrors.push(\`policy: \${event.violatedDirective} \${event.blockedURI}\`));
+})()`;
+
+// A tab of an engine that puppeteer-core drives, over the DevTools protocol (Chromium) or
+// WebDriver BiDi (Firefox): what the two share.
+class PuppeteerTab {
+  constructor(page) {
     this.page = page;
-    this.context = context;
     this.reported = [];
     this.requests = [];
+    page.setDefaultTimeout(WAIT);
     page.on("console", (message) => {
       if (message.type() === "error") this.reported.push(message.text());
     });
     page.on("pageerror", (error) => this.reported.push(String(error)));
     page.on("request", (request) => this.requests.push(request.url()));
+  }
+
+  // The recorder, then the script a test runs before the page's own (BEFORE), in every document
+  // the tab loads.
+  async beforeEachDocument(before) {
+    await this.page.evaluateOnNewDocument(RECORDER);
+    if (before) await this.page.evaluateOnNewDocument(before);
+  }
+
+  // Goes to URL. Unless WAITFORLOAD is false, the tab waits for the page's load; otherwise only
+  // until the page begins to arrive, so that a page that a test's host holds back loads only when
+  // the test says.
+  async arrive(url, waitForLoad) {
+    if (waitForLoad !== false) {
+      await this.page.goto(url);
+      return;
+    }
+    // The navigation ends when the test's host lets the page finish.
+    this.page.goto(url).catch(() => {});
+    await until(() => this.page.evaluate(`location.href === ${JSON.stringify(url)}`),
+      `${url} beginning to arrive`);
   }
 
   evaluate(expression) {
@@ -170,7 +196,9 @@ class ProtocolTab {
     return Buffer.from(await bounded(this.page.screenshot(), "a picture"));
   }
 
+  // Types TEXT in the element that SELECTOR finds, once it is there.
   async type(selector, text) {
+    await this.page.waitForSelector(selector);
     await this.page.focus(selector);
     await this.page.keyboard.type(text);
   }
@@ -178,6 +206,12 @@ class ProtocolTab {
   // Types where the focus is.
   async typeKeys(text) {
     await this.page.keyboard.type(text);
+  }
+
+  // The page's size, in CSS pixels; the rest of the viewport, a touch screen among it, stays as
+  // the tab was opened.
+  async resize(width, height) {
+    await this.page.setViewport({ ...this.page.viewport(), width, height });
   }
 
   async reload() {
@@ -206,29 +240,81 @@ class ProtocolTab {
   // frame of any origin.
   async frame(selector) {
     const element = await this.page.waitForSelector(selector);
-    let frame = await element.contentFrame();
-    const deadline = Date.now() + WAIT;
-    while (!frame || frame.url() === "about:blank") {
-      if (Date.now() > deadline) throw new Error(`the frame ${selector} never loaded`);
-      await sleep(50);
-      frame = await element.contentFrame();
-    }
+    const frame = await until(async () => {
+      const shown = await element.contentFrame();
+      return shown && shown.url() !== "about:blank" && shown;
+    }, `the frame ${selector} loading`);
     return framed((expression) => bounded(frame.evaluate(expression), "evaluate in a frame"));
   }
 
-  // Polled from here, not by the automation's own wait: Playwright's evaluates a string in the
-  // page with eval, which the page's policy forbids.
+  // Polled from here, as every engine's wait is, so that it reads the page as evaluate does.
   waitFor(expression, time = WAIT) {
     return framed((each) => this.evaluate(each)).waitFor(expression, time);
   }
 }
 
-class ChromiumTab extends ProtocolTab {
+// Chromium, driven by puppeteer-core over the DevTools protocol.
+
+// What Chromium needs to start as root in a container, and to keep from calling out to Google's
+// services, which this machine's network refuses.
+const NEEDED = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+// The browser the tests were written for: no experiments from the build's field trials, a Back
+// that loads the page afresh, a new page painted at once rather than held behind the last, a
+// framed page's storage shared with its own site, addresses kept on http, and, headless, a mouse
+// that hovers and points finely.
+const SAME_BROWSER = [
+  "--disable-field-trial-config",
+  "--disable-back-forward-cache",
+  "--disable-features=PaintHolding,ThirdPartyStoragePartitioning,HttpsUpgrades",
+  "--blink-settings=primaryHoverType=2,availableHoverTypes=2,primaryPointerType=4,availablePointerTypes=4",
+];
+
+const launch = (program, profile) => puppeteer.launch({
+  executablePath: program,
+  args: [...NEEDED, ...SAME_BROWSER],
+  headless: true,
+  userDataDir: profile,
+  defaultViewport: null,
+});
+
+// Network.emulateNetworkConditions with no throttling, offline or not.
+const network = (offline) => ({ offline, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+
+class ChromiumTab extends PuppeteerTab {
+  constructor(page, context) {
+    super(page);
+    this.context = context;
+    this.workers = new Map();
+    this.isOffline = false;
+    // A service worker of the tab's context started while offline is offline too.
+    context.on("targetcreated", (target) => {
+      if (target.type() === "service_worker" && this.isOffline) {
+        this.workerOffline(target).catch(() => {});
+      }
+    });
+  }
+
+  // A session of the DevTools protocol with the page, kept while the tab is open, for what
+  // puppeteer has no call of its own: what it sets lasts as long as the session.
+  session() {
+    this.cdp ??= this.page.createCDPSession();
+    return this.cdp;
+  }
+
   // TEXT typed through an input method, as a phone's keyboard or a system's IME gives it: composed
   // a character at a time, then ended by the method's Enter, which the page is given as a key of
   // the method's own (229) while the composition commits; that Enter is the method's, and no more.
   async compose(text) {
-    const session = await this.context.newCDPSession(this.page);
+    const session = await this.session();
     for (let end = 1; end <= text.length; end += 1) {
       await session.send("Input.imeSetComposition",
         { text: text.slice(0, end), selectionStart: end, selectionEnd: end });
@@ -238,16 +324,11 @@ class ChromiumTab extends ProtocolTab {
     await session.send("Input.insertText", { text });
     await session.send("Input.dispatchKeyEvent",
       { type: "keyUp", key: "Enter", code: "Enter", windowsVirtualKeyCode: 13 });
-    await session.detach();
   }
 
   async tap(selector) {
+    await this.page.waitForSelector(selector);
     await this.page.tap(selector);
-  }
-
-  // The page's size, in CSS pixels.
-  async resize(width, height) {
-    await this.page.setViewportSize({ width, height });
   }
 
   // Runs a script of the test's in the page, past its policy (the tab must be opened injecting).
@@ -255,18 +336,37 @@ class ChromiumTab extends ProtocolTab {
     await this.page.addScriptTag({ content: source });
   }
 
+  // The browser's own offline mode, for the page and for the service workers of its context,
+  // which keep their own sessions of the protocol.
   async offline(on) {
-    await this.context.setOffline(on);
+    this.isOffline = on;
+    await this.page.setOfflineMode(on);
+    const workers = this.context.targets().filter((target) => target.type() === "service_worker");
+    await Promise.all(workers.map((target) => this.workerOffline(target)));
   }
 
+  async workerOffline(target) {
+    if (!this.workers.has(target)) {
+      this.workers.set(target, target.createCDPSession().then(async (session) => {
+        await session.send("Network.enable");
+        return session;
+      }));
+    }
+    const session = await this.workers.get(target);
+    await session.send("Network.emulateNetworkConditions", network(this.isOffline));
+  }
+
+  // High contrast as Windows gives it; puppeteer's own emulateMediaFeatures refuses this feature.
   async forcedColours(on) {
-    await this.page.emulateMedia({ forcedColors: on ? "active" : "none" });
+    const session = await this.session();
+    await session.send("Emulation.setEmulatedMedia",
+      { features: [{ name: "forced-colors", value: on ? "active" : "none" }] });
   }
 
   // What Chromium finds wrong with the page as an app: its installability errors, and its
   // manifest's.
   async appErrors() {
-    const session = await this.context.newCDPSession(this.page);
+    const session = await this.session();
     const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
     const { errors } = await session.send("Page.getAppManifest");
     return [...installabilityErrors, ...errors];
@@ -275,7 +375,7 @@ class ChromiumTab extends ProtocolTab {
   // The app as Chromium takes it to install: its manifest as the browser reads it, with what the
   // manifest leaves out filled in and what it gets wrong left out.
   async appManifest() {
-    const session = await this.context.newCDPSession(this.page);
+    const session = await this.session();
     return (await session.send("Page.getAppManifest")).manifest;
   }
 
@@ -286,46 +386,95 @@ class ChromiumTab extends ProtocolTab {
   // The browser's own default text size, in CSS pixels, as a pupil sets it in the browser's
   // settings (16 by default, 24 at "very large").
   async textSize(pixels) {
-    const session = await this.context.newCDPSession(this.page);
+    const session = await this.session();
     await session.send("Page.setFontSizes", { fontSizes: { standard: pixels, fixed: pixels - 3 } });
-    await session.detach();
   }
 
   // The accessibility tree that Chromium gives a screen reader: its nodes with their parents,
   // as the DevTools protocol reports them.
   async accessibilityTree() {
-    const session = await this.context.newCDPSession(this.page);
-    const { nodes } = await session.send("Accessibility.getFullAXTree");
-    await session.detach();
-    return nodes;
+    const session = await this.session();
+    return (await session.send("Accessibility.getFullAXTree")).nodes;
   }
 
-  // The page's text as it shows, and whether an element shows, read with no script in the page.
-  shownText() {
-    return this.page.innerText("body");
+  // The page's text as it shows, and whether an element shows, read with no script in the page:
+  // the automation's own scripts run in a world of their own.
+  async shownText() {
+    await this.page.waitForSelector("body");
+    return this.page.$eval("body", (body) => body.innerText);
   }
 
-  visible(selector) {
-    return this.page.isVisible(selector);
+  async visible(selector) {
+    const element = await this.page.$(selector);
+    return element ? element.isVisible() : false;
   }
 
+  // Closing twice, or once the browser has closed, is no error, so that a test may close a tab
+  // of its own as well as when it ends.
   async close() {
-    await this.context.close();
+    const browser = this.context.browser();
+    if (this.closed || !browser.connected) return;
+    this.closed = true;
     if (this.profile) {
+      await browser.close();
       await rm(this.profile, { recursive: true, force: true, maxRetries: 10 });
+    } else {
+      await this.context.close();
     }
   }
 }
 
-class FirefoxTab extends ProtocolTab {
+const chromium = {
+  name: "Chromium",
+  program: process.env.RIDUCI_CHROMIUM,
+  can: { touch: true, beforeThePage: true, javaScriptOff: true, slowdown: true,
+    forcedColours: true, appChecks: true, screenshot: true, textSize: true,
+    accessibilityTree: true, inputMethod: true, framesWhileArriving: true, framesBroughtBack: true,
+    offline: true },
+  async start() {
+    const engine = this;
+    const browser = await launch(this.program);
+    return {
+      async open(url, asked = {}) {
+        const { width, height, touch, javaScript, before, injecting, persistent, slowdown,
+          waitForLoad } = viewFor(engine, asked);
+        // A fresh context is an incognito one, where no app installs; persistent is a browser
+        // with a profile of its own, as a pupil's browser has.
+        let context;
+        let profile;
+        if (persistent) {
+          profile = await mkdtemp(join(tmpdir(), "riduci-chromium-"));
+          context = (await launch(engine.program, profile)).defaultBrowserContext();
+        } else {
+          context = await browser.createBrowserContext();
+        }
+        const page = (await context.pages())[0] ?? (await context.newPage());
+        const tab = new ChromiumTab(page, context);
+        tab.profile = profile;
+        await page.setViewport({ width, height, isMobile: touch, hasTouch: touch,
+          deviceScaleFactor: touch ? 3 : 1 });
+        if (javaScript) {
+          await tab.beforeEachDocument(before);
+        } else {
+          await page.setJavaScriptEnabled(false);
+        }
+        // Only a test that puts a script of its own in the page (inject) waives the page's policy.
+        if (injecting) await page.setBypassCSP(true);
+        // slowdown: how many times slower the processor runs, as on a slow school Chromebook.
+        if (slowdown) await page.emulateCPUThrottling(slowdown);
+        await tab.arrive(url, waitForLoad);
+        return tab;
+      },
+      close: () => browser.close(),
+    };
+  },
+};
+
+// Every tab of its browser's profile keeps what a pupil's browser keeps (persistent).
+class FirefoxTab extends PuppeteerTab {
   // Firefox's automation has no touch screen: a tap arrives as a click, as it does in WebKit.
   async tap(selector) {
     await this.page.click(selector);
-  }
-
-  // The rest of the viewport, a touch screen among it, stays as the tab was opened.
-  async resize(width, height) {
-    await this.page.setViewport({ ...this.page.viewport(), width, height });
   }
 
   // Over BiDi, a page that Firefox brings back from its cache of pages never says it has loaded
@@ -343,32 +492,20 @@ class FirefoxTab extends ProtocolTab {
   // the tab waits for the new document.
   async reload() {
     await this.evaluate(`(window.riduciReloading = true, setTimeout(() => location.reload()), true)`);
-    const deadline = Date.now() + WAIT;
-    for (;;) {
-      const there = await this.evaluate(`window.riduciReloading !== true &&
-        document.readyState === "complete"`).catch(() => false);
-      if (there) return;
-      if (Date.now() > deadline) throw new Error(`reloading took over ${WAIT} ms`);
-      await sleep(50);
-    }
+    await until(() => this.evaluate(`window.riduciReloading !== true &&
+      document.readyState === "complete"`), "reloading");
   }
 
   async walk(way) {
     const from = await this.evaluate("location.href");
     await this.evaluate(`(setTimeout(() => history.${way}()), true)`);
-    const deadline = Date.now() + WAIT;
-    for (;;) {
-      const there = await this.evaluate(`location.href !== ${JSON.stringify(from)} &&
-        document.readyState === "complete"`).catch(() => false);
-      if (there) return;
-      if (Date.now() > deadline) throw new Error(`going ${way} from ${from} took over ${WAIT} ms`);
-      await sleep(50);
-    }
+    await until(() => this.evaluate(`location.href !== ${JSON.stringify(from)} &&
+      document.readyState === "complete"`), `going ${way} from ${from}`);
   }
 
   // The automation's scripts are not the page's, and its policy does not hold them.
   async inject(source) {
-    await bounded(this.page.evaluate(`${source};\ntrue`), "injecting a script");
+    await this.evaluate(`${source};\ntrue`);
   }
 
   async close() {
@@ -376,73 +513,7 @@ class FirefoxTab extends ProtocolTab {
   }
 }
 
-const chromiumEngine = {
-  name: "Chromium",
-  program: process.env.RIDUCI_CHROMIUM,
-  can: { touch: true, beforeThePage: true, javaScriptOff: true, slowdown: true,
-    forcedColours: true, appChecks: true, screenshot: true, textSize: true,
-    accessibilityTree: true, inputMethod: true, framesWhileArriving: true, framesBroughtBack: true,
-    offline: true },
-  async start() {
-    const engine = this;
-    const program = this.program;
-    const browser = await chromium.launch({
-      executablePath: program,
-      args: chromiumArguments,
-    });
-    return {
-      async open(url, asked = {}) {
-        const view = viewFor(engine, asked);
-        const { width, height, touch, javaScript, before } = view;
-        // Only a test that puts a script of its own in the page (inject) waives the page's policy.
-        const bypassCSP = Boolean(view.injecting);
-        // slowdown: how many times slower the processor runs, as on a slow school Chromebook.
-        const { slowdown } = view;
-        const options = {
-          viewport: { width, height },
-          isMobile: touch,
-          hasTouch: touch,
-          deviceScaleFactor: touch ? 3 : 1,
-          javaScriptEnabled: javaScript,
-          bypassCSP,
-        };
-        // A fresh context is an incognito one, where no app installs; persistent is a profile
-        // of its own, as a pupil's browser has.
-        let context;
-        let profile;
-        if (view.persistent) {
-          profile = await mkdtemp(join(tmpdir(), "riduci-chromium-"));
-          context = await chromium.launchPersistentContext(profile, {
-            executablePath: program,
-            args: chromiumArguments,
-            ...options,
-          });
-        } else {
-          context = await browser.newContext(options);
-        }
-        if (javaScript) {
-          await context.addInitScript(RECORDER);
-          if (before) await context.addInitScript(before);
-        }
-        const page = context.pages()[0] ?? (await context.newPage());
-        if (slowdown) {
-          const session = await context.newCDPSession(page);
-          await session.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
-        }
-        const tab = new ChromiumTab(page, context);
-        tab.profile = profile;
-        // A page that a test's host holds back loads only when the test says: the tab is
-        // handed over as soon as the page begins to arrive.
-        await page.goto(url, { waitUntil: view.waitForLoad === false ? "commit" : "load" });
-        return tab;
-      },
-      close: () => browser.close(),
-    };
-  },
-};
-
-// Every tab of its browser's profile keeps what a pupil's browser keeps (persistent).
-const firefoxEngine = {
+const firefox = {
   name: "Firefox",
   program: process.env.RIDUCI_FIREFOX,
   can: { touch: true, beforeThePage: true, framesWhileArriving: true },
@@ -458,16 +529,9 @@ const firefoxEngine = {
         const { width, height, touch, before, waitForLoad } = viewFor(engine, asked);
         const page = await browser.newPage();
         await page.setViewport({ width, height, hasTouch: touch });
-        await page.evaluateOnNewDocument(RECORDER);
-        if (before) await page.evaluateOnNewDocument(before);
         const tab = new FirefoxTab(page);
-        if (waitForLoad === false) {
-          // The navigation ends when the test's host lets the page finish.
-          page.goto(url).catch(() => {});
-          await tab.waitFor(`location.href === ${JSON.stringify(url)}`);
-          return tab;
-        }
-        await page.goto(url);
+        await tab.beforeEachDocument(before);
+        await tab.arrive(url, waitForLoad);
         return tab;
       },
       close: () => browser.close(),
@@ -667,6 +731,4 @@ const webkitEngine = {
   },
 };
 
-export const engines = [chromiumEngine, firefoxEngine, webkitEngine].filter(
-  (engine) => engine.program,
-);
+export const engines = [chromium, firefox, webkitEngine].filter((engine) => engine.program);
