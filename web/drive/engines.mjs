@@ -50,6 +50,7 @@ import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import puppeteer from "puppeteer-core";
 import { Builder, By, Key } from "selenium-webdriver";
+import { DriverService } from "selenium-webdriver/remote/index.js";
 
 // The longest a sign that something happened is waited for: it only bounds a hang, so it is long
 // enough for a machine whose processors are all busy with other work.
@@ -111,6 +112,40 @@ function viewFor(engine, view) {
     }
   }
   return { width: 1280, height: 800, touch: false, javaScript: true, ...view };
+}
+
+// Starts a program and resolves with the line it writes to the given file descriptor.
+async function started(command, args, options, descriptor) {
+  const child = spawn(command, args, options);
+  let written = "";
+  for await (const chunk of child.stdio[descriptor]) {
+    written += chunk;
+    if (written.includes("\n")) break;
+  }
+  return { child, line: written.trim() };
+}
+
+// An Xvfb display of its own, large enough for any window a test opens: its DISPLAY, and
+// stop(). Without a window manager, X gives the keys to the window under the pointer: the
+// pointer is put in the corner where every window is, so that a small window has the focus too.
+// The display keeps it there (-noreset) when its last client leaves.
+async function display() {
+  const { child, line: number } = await bounded(
+    started("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"],
+      { stdio: ["ignore", "ignore", "ignore", "pipe"] }, 3),
+    "starting Xvfb");
+  const name = `:${number}`;
+  try {
+    await bounded(new Promise((resolve, reject) => {
+      spawn("xdotool", ["mousemove", "1", "1"], { env: { ...process.env, DISPLAY: name } })
+        .on("exit", (code) => (code === 0 ? resolve() : reject(new Error(`xdotool: ${code}`))))
+        .on("error", reject);
+    }), "putting the pointer in the corner");
+  } catch (error) {
+    child.kill();
+    throw error;
+  }
+  return { name, stop: () => child.kill() };
 }
 
 // A script that records, inside the page, what went wrong there: its errors, its refused
@@ -539,6 +574,17 @@ const firefox = {
   },
 };
 
+const KEYS = {
+  Enter: Key.ENTER, Shift: Key.SHIFT, Control: Key.CONTROL, Escape: Key.ESCAPE, Tab: Key.TAB,
+  Backspace: Key.BACK_SPACE,
+  ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN, ArrowLeft: Key.ARROW_LEFT,
+  ArrowRight: Key.ARROW_RIGHT, PageUp: Key.PAGE_UP, PageDown: Key.PAGE_DOWN, Home: Key.HOME,
+  End: Key.END,
+};
+
+// A point in CSS pixels of the page's window, as the driver's actions take it.
+const at = (x, y) => ({ x: Math.round(x), y: Math.round(y), origin: "viewport" });
+
 // WebKit has no protocol for a page's console or for scripts run before the page's own: the
 // recorder goes in as soon as the page has loaded, and a tap arrives as a click.
 class WebKitTab {
@@ -557,35 +603,30 @@ class WebKitTab {
     await this.driver.wait(async () => Boolean(await this.driver.executeScript(script)), time);
   }
 
-  async goto(url) {
-    await bounded(this.driver.get(url), "loading the page");
+  // NAVIGATION, then the recorder in the page it brought.
+  async went(navigation, what) {
+    await bounded(navigation, what);
     await this.evaluate(RECORDER);
   }
 
-  async reload() {
-    await bounded(this.driver.navigate().refresh(), "reloading the page");
-    await this.evaluate(RECORDER);
+  goto(url) {
+    return this.went(this.driver.get(url), "loading the page");
   }
 
-  async back() {
-    await bounded(this.driver.navigate().back(), "going back");
-    await this.evaluate(RECORDER);
+  reload() {
+    return this.went(this.driver.navigate().refresh(), "reloading the page");
   }
 
-  async forward() {
-    await bounded(this.driver.navigate().forward(), "going forward");
-    await this.evaluate(RECORDER);
+  back() {
+    return this.went(this.driver.navigate().back(), "going back");
+  }
+
+  forward() {
+    return this.went(this.driver.navigate().forward(), "going forward");
   }
 
   async press(key) {
-    const keys = {
-      Enter: Key.ENTER, Shift: Key.SHIFT, Control: Key.CONTROL, Escape: Key.ESCAPE, Tab: Key.TAB,
-      Backspace: Key.BACK_SPACE,
-      ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN, ArrowLeft: Key.ARROW_LEFT,
-      ArrowRight: Key.ARROW_RIGHT, PageUp: Key.PAGE_UP, PageDown: Key.PAGE_DOWN, Home: Key.HOME,
-      End: Key.END,
-    };
-    const pressed = keys[key] ?? key;
+    const pressed = KEYS[key] ?? key;
     await this.driver.actions().keyDown(pressed).keyUp(pressed).perform();
   }
 
@@ -595,7 +636,6 @@ class WebKitTab {
   }
 
   async drag([fromX, fromY], [toX, toY]) {
-    const at = (x, y) => ({ x: Math.round(x), y: Math.round(y), origin: "viewport" });
     await this.driver.actions().move(at(fromX, fromY)).press().move(at(toX, toY)).release()
       .perform();
   }
@@ -613,8 +653,7 @@ class WebKitTab {
   }
 
   async clickAt(x, y) {
-    await this.driver.actions().move({ x: Math.round(x), y: Math.round(y), origin: "viewport" })
-      .click().perform();
+    await this.driver.actions().move(at(x, y)).click().perform();
   }
 
   async picture() {
@@ -653,70 +692,40 @@ class WebKitTab {
   }
 }
 
-// Starts a program and resolves with the line it writes to the given file descriptor.
-async function started(command, args, options, descriptor) {
-  const child = spawn(command, args, options);
-  let written = "";
-  for await (const chunk of child.stdio[descriptor]) {
-    written += chunk;
-    if (written.includes("\n")) break;
-  }
-  return { child, line: written.trim() };
-}
-
-// Each tab is a session of its own, which keeps what a pupil's browser keeps (persistent).
-const webkitEngine = {
+// Each tab is a session of its own, which keeps what a pupil's browser keeps (persistent), as a
+// fresh Chromium context is.
+const webkit = {
   name: "WebKit",
   program: process.env.RIDUCI_MINIBROWSER,
   can: { framesBroughtBack: true },
   async start() {
     const engine = this;
-    const { child: display, line: number } = await bounded(
-      started("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"],
-        { stdio: ["ignore", "ignore", "ignore", "pipe"] }, 3),
-      "starting Xvfb");
-    // Without a window manager, X gives the keys to the window under the pointer: the pointer
-    // is put in the corner where every window is, so that a small window has the focus too. The
-    // display keeps it there (-noreset) when its last client leaves.
-    await bounded(new Promise((resolve, reject) => {
-      spawn("xdotool", ["mousemove", "1", "1"], { env: { ...process.env, DISPLAY: `:${number}` } })
-        .on("exit", (code) => (code === 0 ? resolve() : reject(new Error(`xdotool: ${code}`))))
-        .on("error", reject);
-    }), "putting the pointer in the corner");
-    const port = 20000 + Math.floor(Math.random() * 20000);
-    const driverProcess = spawn(process.env.RIDUCI_WEBKIT_DRIVER, [`--port=${port}`], {
-      env: { ...process.env, DISPLAY: `:${number}` },
-      stdio: "ignore",
-    });
-    const stop = () => {
-      driverProcess.kill();
-      display.kill();
-    };
-    const program = this.program;
-    // Each tab is a session of its own, as a fresh Chromium context is.
-    const session = async (waitForLoad) => {
-      for (let tries = 0; ; tries += 1) {
-        try {
-          return await bounded(
-            new Builder()
-              .usingServer(`http://127.0.0.1:${port}`)
-              .withCapabilities({
-                browserName: "MiniBrowser",
-                "webkitgtk:browserOptions": {
-                  binary: program,
-                  args: ["--automation", "--full-screen"],
-                },
-                pageLoadStrategy: waitForLoad === false ? "none" : "normal",
-              })
-              .build(),
-            "a WebKit session", 30_000);
-        } catch (error) {
-          // The driver may not be listening yet.
-          if (tries >= 20) throw error;
-          await sleep(250);
-        }
-      }
-    };
+    const screen = await display();
+    // The driver's service starts it on a free port, and waits until it answers there.
+    const service = new DriverService.Builder(process.env.RIDUCI_WEBKIT_DRIVER)
+      .setLoopback(true)
+      .setEnvironment({ ...process.env, DISPLAY: screen.name })
+      .build();
+    let server;
+    try {
+      server = await service.start(WAIT);
+    } catch (error) {
+      screen.stop();
+      throw error;
+    }
+    const session = (waitForLoad) => bounded(
+      new Builder()
+        .usingServer(server)
+        .withCapabilities({
+          browserName: "MiniBrowser",
+          "webkitgtk:browserOptions": {
+            binary: engine.program,
+            args: ["--automation", "--full-screen"],
+          },
+          pageLoadStrategy: waitForLoad === false ? "none" : "normal",
+        })
+        .build(),
+      "a WebKit session");
     return {
       async open(url, asked = {}) {
         const { width, height, waitForLoad } = viewFor(engine, asked);
@@ -726,9 +735,12 @@ const webkitEngine = {
         await tab.goto(url);
         return tab;
       },
-      close: stop,
+      async close() {
+        await service.kill();
+        screen.stop();
+      },
     };
   },
 };
 
-export const engines = [chromium, firefox, webkitEngine].filter((engine) => engine.program);
+export const engines = [chromium, firefox, webkit].filter((engine) => engine.program);
