@@ -1,7 +1,7 @@
 # The browsers of the three engines the page is tested and measured in, each from Debian:
 # chromium, firefox-esr, and WebKitGTK's MiniBrowser (libwebkit2gtk-4.1-0) driven through
 # WebKitWebDriver (webkit2gtk-driver) in an Xvfb display (xvfb). Sets riduci_engines, the
-# environment that names those found for web/drive/engines.mjs; riduci_engine_chromium,
+# environment that names those found for the drivers in web/drive/; riduci_engine_chromium,
 # riduci_engine_firefox and riduci_engine_webkit, the part of it that names each, so that a test
 # can run in one; and riduci_engines_missing, the packages of those not found.
 find_program(CHROMIUM chromium)

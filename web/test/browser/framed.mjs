@@ -10,6 +10,7 @@ import { dirname } from "node:path";
 import { test } from "node:test";
 import { classPage } from "../support/class_page.mjs";
 import { host, SCHOOL_FOLDER } from "../support/host.mjs";
+import { WAIT } from "../../drive/engines.mjs";
 import { PROMPT, REDUCED, SHOWN_RUNS } from "../support/page.mjs";
 
 // The frames a host gives what it embeds: none of the sandbox, the sandbox that most learning
@@ -41,17 +42,32 @@ const runsShown = (expected) =>
 // Taps, as the pupil does, the element SELECTOR finds in the frame INSIDE, where the frame shows
 // it in the class page of TAB.
 async function tapInFrame(tab, inside, selector) {
-  const [left, top] = await tab.evaluate(`(() => {
+  const frameCorner = `(() => {
     const frame = document.querySelector("iframe");
     const { left, top } = frame.getBoundingClientRect();
     return [left + frame.clientLeft, top + frame.clientTop];
-  })()`);
-  const at = await inside.evaluate(`(() => {
-    const { x, y, width, height } = document.querySelector(${JSON.stringify(selector)})
-      .getBoundingClientRect();
-    return { x: x + width / 2, y: y + height / 2 };
-  })()`);
-  await tab.clickAt(left + at.x, top + at.y);
+  })()`;
+  // The element's centre, and whether a tap there reaches it, read after the frame's next paint.
+  const centre = `new Promise((resolve) => requestAnimationFrame(() => {
+    const element = document.querySelector(${JSON.stringify(selector)});
+    const { x, y, width, height } = element.getBoundingClientRect();
+    const at = { x: x + width / 2, y: y + height / 2 };
+    resolve({ ...at, reached: document.elementFromPoint(at.x, at.y) === element });
+  }))`;
+  // The pupil taps what has stopped moving: the class page and the frame both lay out and scroll
+  // as they arrive.
+  let last = "";
+  for (const start = Date.now(); Date.now() - start < WAIT;) {
+    const corner = await tab.evaluate(frameCorner);
+    const at = await inside.evaluate(centre);
+    const seen = JSON.stringify([corner, at]);
+    if (at.reached && seen === last) {
+      await tab.clickAt(corner[0] + at.x, corner[1] + at.y);
+      return;
+    }
+    last = seen;
+  }
+  assert.fail(`${selector} in the frame did not stay put where a tap reaches it`);
 }
 
 export function register(session) {
