@@ -12,6 +12,7 @@ import { classPage } from "../support/class_page.mjs";
 import { host, SCHOOL_FOLDER } from "../support/host.mjs";
 import { WAIT } from "../../drive/engines.mjs";
 import { PROMPT, REDUCED, SHOWN_RUNS } from "../support/page.mjs";
+import { session } from "../support/browser.mjs";
 
 // The frames a host gives what it embeds: none of the sandbox, the sandbox that most learning
 // platforms use, and that sandbox with the frame's own origin given back; and sandboxes that
@@ -70,41 +71,39 @@ async function tapInFrame(tab, inside, selector) {
   assert.fail(`${selector} in the frame did not stay put where a tap reaches it`);
 }
 
-export function register(session) {
-  for (const [what, root, setup, file] of FRAMED) {
-    for (const [frame, sandbox] of FRAMES) {
-      test(`${what}, framed by a class page of another site in ${frame}, runs the cycle once the pupil taps into the field, with Enter and with Invio`, async (t) => {
-        const riduci = await host(t, root(), setup);
-        const tab = await session.browser.open(await classPage(t, `${riduci.url}${file}`, sandbox));
-        t.after(() => tab.close());
-        const inside = await tab.frame("iframe");
-        await inside.waitFor(runsShown([PROMPT]));
-        await inside.waitFor(`!document.getElementById("riga").hidden`);
-        await tapInFrame(tab, inside, "#termini");
-        await inside.waitFor(`document.activeElement?.id === "termini"`);
-        await tab.typeKeys("12 18");
-        await tab.press("Enter");
-        await inside.waitFor(runsShown([REDUCED]));
-        await inside.waitFor(`document.activeElement.matches(".esecuzione:last-child .pezzo:last-child")`);
-        await tab.press("x");
-        await inside.waitFor(runsShown([`${REDUCED}\n`, PROMPT]));
-        await inside.waitFor(`document.activeElement?.id === "termini"`);
-        // The next run's line sent with Invio, tapped.
-        await tab.typeKeys("12 18");
-        await tapInFrame(tab, inside, "#invio");
-        await inside.waitFor(runsShown([`${REDUCED}\n`, REDUCED]));
-      });
-    }
-    for (const [frame, sandbox] of SCRIPTLESS) {
-      test(`${what}, framed by a class page of another site in ${frame}, says that riduci did not start`, async (t) => {
-        const riduci = await host(t, root(), setup);
-        const tab = await session.browser.open(await classPage(t, `${riduci.url}${file}`, sandbox));
-        t.after(() => tab.close());
-        const inside = await tab.frame("iframe");
-        await inside.waitFor(`document.readyState === "complete"`);
-        assert.deepEqual(await inside.evaluate(`["non-avviato", "terminale", "non-supportato"]
-          .map((id) => document.getElementById(id).getClientRects().length > 0)`), [true, false, false]);
-      });
-    }
+for (const [what, root, setup, file] of FRAMED) {
+  for (const [frame, sandbox] of FRAMES) {
+    test(`${what}, framed by a class page of another site in ${frame}, runs the cycle once the pupil taps into the field, with Enter and with Invio`, async (t) => {
+      const riduci = await host(t, root(), setup);
+      const tab = await session.browser.open(await classPage(t, `${riduci.url}${file}`, sandbox));
+      t.after(() => tab.close());
+      const inside = await tab.frame("iframe");
+      await inside.waitFor(runsShown([PROMPT]));
+      await inside.waitFor(`!document.getElementById("riga").hidden`);
+      await tapInFrame(tab, inside, "#termini");
+      await inside.waitFor(`document.activeElement?.id === "termini"`);
+      await tab.typeKeys("12 18");
+      await tab.press("Enter");
+      await inside.waitFor(runsShown([REDUCED]));
+      await inside.waitFor(`document.activeElement.matches(".esecuzione:last-child .pezzo:last-child")`);
+      await tab.press("x");
+      await inside.waitFor(runsShown([`${REDUCED}\n`, PROMPT]));
+      await inside.waitFor(`document.activeElement?.id === "termini"`);
+      // The next run's line sent with Invio, tapped.
+      await tab.typeKeys("12 18");
+      await tapInFrame(tab, inside, "#invio");
+      await inside.waitFor(runsShown([`${REDUCED}\n`, REDUCED]));
+    });
+  }
+  for (const [frame, sandbox] of SCRIPTLESS) {
+    test(`${what}, framed by a class page of another site in ${frame}, says that riduci did not start`, async (t) => {
+      const riduci = await host(t, root(), setup);
+      const tab = await session.browser.open(await classPage(t, `${riduci.url}${file}`, sandbox));
+      t.after(() => tab.close());
+      const inside = await tab.frame("iframe");
+      await inside.waitFor(`document.readyState === "complete"`);
+      assert.deepEqual(await inside.evaluate(`["non-avviato", "terminale", "non-supportato"]
+        .map((id) => document.getElementById(id).getClientRects().length > 0)`), [true, false, false]);
+    });
   }
 }

@@ -1,17 +1,17 @@
 // The round of mutants over what only a browser shows: the page's markup and style, what the
 // build writes into the page, and its glue (mutants.mjs makes them), and beside them the
 // deliberate faults written by hand (faults.mjs), each an entry of the round with its own id,
-// what a user would see, and the tests named to catch it, which it meets first. Each is applied, the
-// page built, and the mutant meets a fast pass first: every browser test (the states' pictures,
-// trees and rules first, then the cycle's keys and taps, the app, the frames), in one browser per
-// engine kept open for the whole round, until one fails. A mutant that no test of the fast pass
-// kills meets the rest of the whole suite, as CTest runs it. The test that killed a mutant in an
-// earlier round is tried first (killers.json keeps them, committed with the code, so that a
-// fresh checkout's round starts from what the last one learnt), then the
-// tests that killed most mutants of the same place (an element's attribute, a rule's property, a
-// line of glue), then of the same file, then the others, so that most mutants meet one or two
-// tests only; each test that kills is run once on the page without a mutant too, so that a
-// test that fails anyway is never counted as a kill.
+// what a user would see, and the tests named to catch it, which it meets first. Each is applied,
+// the page built, and the mutant meets a fast pass first: every browser test (the states'
+// pictures, trees and rules first, then the cycle's keys and taps, the app, the frames), run by
+// Node's test runner as each engine's ctest runs it, until one fails. A mutant that no test of
+// the fast pass kills meets the rest of the whole suite, as CTest runs it. The test that killed a
+// mutant in an earlier round is tried first (killers.json keeps them, committed with the code,
+// so that a fresh checkout's round starts from what the last one learnt), then the tests that
+// killed most mutants of the same place (an element's attribute, a rule's property, a line of
+// glue), then of the same file, then the others, so that most mutants meet one test only; each
+// test that kills is run once on the page without a mutant too, at the end of the round, so that
+// a test that fails anyway is never counted as a kill.
 //
 // A mutant listed in equivalents.mjs, or a fault with a reason in its entry, is not run: either
 // no user could tell it from the page (its reason says why), or a user could but no engine here
@@ -30,14 +30,12 @@
 // Prints a line a mutant, then the score, killed over killed plus survivors, and the time the
 // round took; exits with 1 if any mutant survived.
 
-import "./kept.mjs";
 import { spawnSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
-import { ctestsOf, onInterrupt, passesTest, rebuild } from "../support/ctests.mjs";
-import { collected, runCollected } from "./collected.mjs";
+import { ctestsOf, nodeTests, onInterrupt, passesTest, rebuild } from "../support/ctests.mjs";
 import { EQUIVALENT, UNSHOWABLE } from "./equivalents.mjs";
 import { faults } from "./faults.mjs";
 import { readKillers, writeKillers } from "./killers.mjs";
@@ -238,46 +236,59 @@ function unmutated() {
 }
 onInterrupt(putBack);
 
-// Every browser test, in each engine, each with the browser it runs in, kept open.
+// Every browser test, in each engine, by its file and name, as Node's test runner lists them as
+// CTest runs them (the engine's ctest), those the engine skips left out. The states' first: their
+// pictures, trees and rules show most mutants.
 const { engines } = await import("../../drive/engines.mjs");
-const { FEATURES, featureModules } = await import("../browser/features.mjs");
-// The states first: their pictures, trees and rules show most mutants.
-const features = await featureModules(["states", ...FEATURES.filter((name) => name !== "states")]);
-const sessions = [];
-const tests = [];
-for (const engine of engines) {
-  const session = { engine, browser: null };
-  sessions.push(session);
-  const from = collected.length;
-  for (const feature of features) feature.register(session);
-  for (const { name, run } of collected.slice(from)) {
-    if (run) {
-      tests.push({ label: `${engine.name}: ${name}`, name, session, run, kills: new Map(), near: new Map() });
+const sessions = engines.map((engine) => ({ engine, ctest: `browser_${engine.name.toLowerCase()}` }));
+const STATES = "states.mjs";
+const tests = (await Promise.all(sessions.map(async (session) => {
+  const listed = [];
+  await nodeTests(ctests, session.ctest, { added: { RIDUCI_LISTING: "1" }, heard: (file, name, outcome) => {
+    if (outcome === "failed") {
+      listed.push({ label: `${session.engine.name}: ${name}`, name, file, session, kills: new Map(),
+        near: new Map() });
     }
+  } });
+  return listed.filter((test) => test.file.endsWith(STATES))
+    .concat(listed.filter((test) => !test.file.endsWith(STATES)));
+}))).flat();
+// An engine whose tests cannot be listed would have none of them meet the mutants.
+for (const session of sessions) {
+  if (!tests.some((test) => test.session === session)) {
+    console.error(`run.mjs: Node's test runner lists no test of ${session.ctest}`);
+    process.exit(2);
   }
 }
-for (const session of sessions) session.browser = await session.engine.start();
 
-// A test's run: whether it passed (or had nothing to show); one that hangs fails.
+// Runs the tests CHOSEN of one engine's, their files one at a time in the order of the tests that
+// come first in CHOSEN, and the tests of a file in its own order, until one fails; resolves with
+// that test, or null. A test with nothing to show in the engine has passed; one that has not ended
+// when the run does has failed, as one that hangs does, at LONGEST. SIGNAL ends the run early,
+// and then no test has failed that did not say so.
 const LONGEST = 180_000;
-async function passes(test) {
-  let timer;
-  const hung = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error("no end")), LONGEST);
-  });
-  try {
-    await Promise.race([runCollected(test.run), hung]);
-    return true;
-  } catch {
-    return false;
-  } finally {
-    clearTimeout(timer);
-  }
+async function firstFailing(chosen, signal = null) {
+  if (!chosen.length || signal?.aborted) return null;
+  const key = (file, name) => `${file}\0${name}`;
+  const byKey = new Map(chosen.map((test) => [key(test.file, test.name), test]));
+  const ended = new Set();
+  let failing = null;
+  await nodeTests(ctests, chosen[0].session.ctest, { files: [...new Set(chosen.map((test) => test.file))],
+    names: chosen.map((test) => test.name), args: ["--test-concurrency=1", `--test-timeout=${LONGEST}`],
+    signal, heard: (file, name, outcome) => {
+      const test = byKey.get(key(file, name));
+      if (test) ended.add(test);
+      if (test && outcome === "failed") failing = test;
+      return Boolean(failing);
+    } });
+  if (failing || signal?.aborted) return failing;
+  return chosen.find((test) => !ended.has(test)) ?? null;
 }
 
 // Which test killed each mutant, by its key, in the rounds before: written again after each
 // kill, so that an interrupted round keeps what it learnt.
 const killers = readKillers(join(web, ".."));
+const learntBefore = { ...killers };
 function learnt(mutant, by) {
   killers[mutant.key] = by;
   writeKillers(join(web, ".."), killers);
@@ -308,6 +319,8 @@ for (const [key, label] of Object.entries(killers)) {
 // alone reads (a prefixed property, say) meets that engine's test soon after the others', not
 // after every other test of the others.
 const confirmed = new Set();
+// The browser tests that killed, each to be run once on the page without a mutant, at the end.
+const unconfirmed = new Set();
 const killsOf = (test, file) => (file ? test.kills.get(file) ?? 0 :
   [...test.kills.values()].reduce((sum, each) => sum + each, 0));
 // A fault's tests: of its engines, those whose names match its pattern (all, with none).
@@ -329,10 +342,17 @@ async function killer(mutant) {
     const differs = ones.findIndex((each, index) => each !== others[index]);
     return differs < 0 ? 0 : others[differs] - ones[differs];
   });
-  for (const test of order) {
-    if (!(await passes(test))) return test;
-  }
-  return null;
+  // The likeliest alone; then every other, each engine's in one run, the three side by side, all
+  // ended as soon as one fails.
+  const [first, ...rest] = order;
+  if (await firstFailing([first])) return first;
+  const stop = new AbortController();
+  const failing = await Promise.all(sessions.map(async (session) => {
+    const found = await firstFailing(rest.filter((test) => test.session === session), stop.signal);
+    if (found) stop.abort();
+    return found;
+  }));
+  return failing.find(Boolean) ?? null;
 }
 
 // The rest of the whole suite, as CTest runs it: not the browser tests, which the fast pass ran
@@ -341,7 +361,7 @@ async function killer(mutant) {
 // whatever a pupil meets. The round of the logic's mutants runs page_logic's tests, which run
 // here. The test that killed the mutant before comes first.
 const ASIDE = ["mutation", "old_node", "bring_node", "mutants_faults", "unit_tests", "program",
-  ...sessions.map((session) => `browser_${session.engine.name.toLowerCase()}`)];
+  ...sessions.map((session) => session.ctest)];
 async function wholeSuiteKiller(mutant) {
   const rest = [...ctests.keys()].filter((each) => !ASIDE.includes(each));
   for (const name of rest.sort((one, other) =>
@@ -379,15 +399,7 @@ async function outcomeOf(mutant) {
     const test = by ? null : await killer(mutant);
     if (test) {
       by = test.label;
-      // A test that fails without the mutant too kills nothing: the round stops, since its
-      // score would not be true.
-      if (!confirmed.has(test)) {
-        unmutated();
-        if (!(await passes(test))) {
-          throw new Error(`"${test.label}" fails on the page without a mutant: mend it first`);
-        }
-        confirmed.add(test);
-      }
+      unconfirmed.add(test);
       counted(test, mutant.key);
     } else if (!by && !options.fast) {
       by = await wholeSuiteKiller(mutant);
@@ -424,8 +436,22 @@ if (options.worker) {
     record(mutant, by, seconds);
   }
 }
-for (const session of sessions) await session.browser?.close();
 unmutated();
+// A test that fails without the mutant too kills nothing: the round's score would not be true,
+// and what it learnt of that test is taken back. The tests are run together, each engine's in one
+// run, the three side by side, once the page is built without a mutant, as the round ends.
+const failing = (await Promise.all(sessions.map((session) =>
+  firstFailing([...unconfirmed].filter((test) => test.session === session))))).find(Boolean);
+if (failing) {
+  for (const [key, label] of Object.entries(killers)) {
+    if (label !== failing.label) continue;
+    if (learntBefore[key]) killers[key] = learntBefore[key];
+    else delete killers[key];
+  }
+  writeKillers(join(web, ".."), killers);
+  console.error(`run.mjs: "${failing.label}" fails on the page without a mutant: mend it first`);
+  process.exit(2);
+}
 if (options.worker) {
   process.disconnect();
 } else {

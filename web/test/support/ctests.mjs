@@ -3,6 +3,7 @@
 // ctest --show-only=json-v1, so that a round runs what CI runs.
 
 import { spawn, spawnSync } from "node:child_process";
+import { fileURLToPath } from "node:url";
 
 // The tests of the web build in BUILD, by name.
 export function ctestsOf(build) {
@@ -55,6 +56,67 @@ export function passesTest(ctests, name, pattern = null) {
       done(willFail ? !passed : passed);
     });
     child.on("error", () => done(false));
+  });
+}
+
+// The reporter that tells each test's end as a line (outcomes.mjs).
+const OUTCOMES = fileURLToPath(new URL("./outcomes.mjs", import.meta.url));
+
+// A pattern of Node's test runner that matches the test NAME alone.
+const exactly = (name) => `^${name.replace(/[\\^$.*+?()[\]{}|/]/g, "\\$&")}$`;
+
+// The command that runs Node's test runner as the test NAME of CTESTS does, over FILES (its own,
+// with none) and of them the tests NAMES (all, with none), with the options ARGS and the
+// environment ADDED besides: its program, arguments, folder and environment.
+export function nodeTestCommand(ctests, name, { files = [], names = [], args = [], added = {} }) {
+  const known = ctests.get(name);
+  if (!known) {
+    throw new Error(`the web build has no test ${name}`);
+  }
+  const [program, ...command] = known.command;
+  const options = command.filter((each) => each.startsWith("--"));
+  const own = command.filter((each) => !each.startsWith("--"));
+  return { program, cwd: known.cwd, env: { ...process.env, ...known.environment, ...added },
+    args: [...options, ...args, ...names.map((each) => `--test-name-pattern=${exactly(each)}`),
+      ...(files.length ? files : own)] };
+}
+
+// Runs Node's test runner as nodeTestCommand says, with RUN its options. Calls HEARD(file, name,
+// outcome) as each test ends, its outcome "passed", "failed" or "skipped"; a HEARD that returns
+// true ends the run there, as SIGNAL, an AbortSignal, does when it is aborted. Resolves once the
+// run has ended.
+export function nodeTests(ctests, name, { heard, signal, ...run }) {
+  const { program, args, cwd, env } = nodeTestCommand(ctests, name,
+    { ...run, args: [...(run.args ?? []), `--test-reporter=${OUTCOMES}`, "--test-reporter-destination=stdout"] });
+  // A group of its own, so that ending the run ends each file's process and its browser.
+  const child = spawn(program, args, { cwd, env, stdio: ["ignore", "pipe", "ignore"], detached: true });
+  let ended = false;
+  const end = () => {
+    if (ended) return;
+    ended = true;
+    try {
+      process.kill(-child.pid, "SIGTERM");
+    } catch {
+      // The run has ended already.
+    }
+  };
+  signal?.addEventListener("abort", end);
+  let rest = "";
+  child.stdout.setEncoding("utf8");
+  child.stdout.on("data", (chunk) => {
+    const lines = (rest + chunk).split("\n");
+    rest = lines.pop();
+    for (const line of lines) {
+      const heardOf = line.startsWith("{") ? JSON.parse(line) : null;
+      if (!ended && heardOf?.riduciTest && heard(heardOf.file, heardOf.name, heardOf.outcome)) end();
+    }
+  });
+  return new Promise((done, failed) => {
+    child.on("close", () => {
+      signal?.removeEventListener("abort", end);
+      done();
+    });
+    child.on("error", failed);
   });
 }
 

@@ -5,10 +5,11 @@
 //
 // Usage: node web/test/tools/references.mjs [BUILD]   (BUILD: the web preset's build folder)
 
-import { spawnSync } from "node:child_process";
+import { spawn } from "node:child_process";
 import { rmSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { ctestsOf, nodeTestCommand } from "../support/ctests.mjs";
 import { REFERENCES, sheet } from "../support/references.mjs";
 import { states } from "../support/states.mjs";
 
@@ -17,10 +18,18 @@ const build = resolve(process.argv[2] ??
 for (const kind of ["pictures", "heard"]) {
   rmSync(join(REFERENCES, kind), { recursive: true, force: true });
 }
-const run = spawnSync("ctest", ["--test-dir", build, "-R", "^browser_", "-j", "3",
-  "--output-on-failure"], { stdio: "inherit", env: { ...process.env, RIDUCI_REFERENCES: "new" } });
-if (run.status !== 0) {
-  process.exit(run.status ?? 1);
+// The states' tests alone, which take them, in each engine as its browser tests' ctest runs
+// them, the engines side by side.
+const ctests = ctestsOf(build);
+const statesTests = fileURLToPath(new URL("../browser/states.mjs", import.meta.url));
+const statuses = await Promise.all([...ctests.keys()].filter((name) => name.startsWith("browser_"))
+  .map((name) => new Promise((done) => {
+    const { program, args, cwd, env } = nodeTestCommand(ctests, name,
+      { files: [statesTests], added: { RIDUCI_REFERENCES: "new" } });
+    spawn(program, args, { cwd, env, stdio: "inherit" }).on("close", done);
+  })));
+if (statuses.some((status) => status !== 0)) {
+  process.exit(1);
 }
 
 writeFileSync(join(REFERENCES, "README.md"), sheet(states.map(({ name }) => name)));
