@@ -5,8 +5,9 @@ import { spawn } from "node:child_process";
 import { setTimeout as sleep } from "node:timers/promises";
 
 // The longest a sign that something happened is waited for: it only bounds a hang, so it is long
-// enough for a machine whose processors are all busy with other work.
-export const WAIT = 30_000;
+// enough for a machine whose processors are all busy with other work. RIDUCI_WAIT, in
+// milliseconds, sets another: the round of mutants sets a shorter one.
+export const WAIT = Number(process.env.RIDUCI_WAIT) || 30_000;
 
 // PROMISE, or an error that names WHAT once TIME has passed.
 export async function bounded(promise, what, time = WAIT) {

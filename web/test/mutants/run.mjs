@@ -73,6 +73,11 @@ for (const name of ["browser_chromium", "browser_firefox", "browser_webkit"]) {
 }
 delete process.env.RIDUCI_PICTURES;
 delete process.env.RIDUCI_REFERENCES;
+// Most mutants that a test kills fail one of its waits, which would last out the 30 s that bound
+// a hang: the round's waits are bounded at 10 s. Each test that killed is run again on the page
+// without a mutant, at the same bound, so a bound too short for the machine stops the round
+// instead of counting as a kill.
+process.env.RIDUCI_WAIT ??= "10000";
 
 // The commit of the last release: the one that put the CHANGELOG's newest release in; at that
 // commit itself, the one before. A release is found by its version, in the heading's old form
